@@ -1,0 +1,142 @@
+#pragma once
+// DOS file and disk services over host folders and floppy disk sets. Paths are DOS
+// paths ("C:\DOS\EDIT.COM", "\CRVNTEMP", "FILELIST.CRV"), in code page 437 bytes,
+// resolved against the current drive and its current directory.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// Every failure a recovery handler can meet. `code` is the error number.
+struct DosFailure : std::runtime_error {
+  int code;
+  DosFailure(int errorCode, const std::string& what) : std::runtime_error(what), code(errorCode) {}
+};
+
+// A critical error: a removable drive with no disk (71), a write to a write-protected
+// disk (70), a device error (57). Raised by any operation, never returned.
+struct CriticalError : DosFailure {
+  using DosFailure::DosFailure;
+};
+
+// The failure of a sequential file statement (open, read, write, close, delete,
+// make directory), with the error number of the statement that failed:
+// 53 file not found, 61 disk full, 64 bad file name, 67 too many files,
+// 70 permission denied, 75 path/file access error, 76 path not found.
+struct FileError : DosFailure {
+  using DosFailure::DosFailure;
+};
+
+inline constexpr int kErrDeviceIo = 57;
+inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrDiskFull = 61;
+inline constexpr int kErrInputPastEnd = 62;
+inline constexpr int kErrBadFileName = 64;
+inline constexpr int kErrTooManyFiles = 67;
+inline constexpr int kErrPermissionDenied = 70;  // also: write-protected disk
+inline constexpr int kErrDiskNotReady = 71;
+inline constexpr int kErrPathFileAccess = 75;
+inline constexpr int kErrPathNotFound = 76;
+
+// ---- Drives -------------------------------------------------------------------------
+
+struct DriveSpec {
+  char letter = 'C';      // upper case
+  std::string hostDir;    // the host folder (a fixed disk), or the folder of a floppy's disks
+  bool readOnly = false;  // write-protected
+  bool floppy = false;
+  int sizeKB = 1440;      // floppies: 360, 720, 1200, 1440 or 2880
+};
+
+// Replaces the drive table. The current drive and directory become those of hostCwd
+// when it lies inside a mounted drive, else the root of C: (or of the first drive).
+// Floppies start with disk 1 in the drive. Throws std::invalid_argument naming the
+// fault for a missing folder or an unknown size.
+void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCwd);
+// The drive table of HOST.md when no drive option is given: C: = hostCwd, A: = a
+// 1440 KB floppy in dataHome/corvane/A.
+std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::string& dataHome);
+bool DriveMounted(char letter);
+bool IsFloppy(char letter);
+std::vector<char> MountedDrives();
+
+// Floppy disks: disk n is the subfolder DISKnn of the drive's folder, created empty
+// when first inserted. 0 = no disk in the drive.
+void InsertDisk(char letter, int n);
+void InsertNextDisk(char letter);
+void EjectDisk(char letter);
+int DiskInDrive(char letter);
+char FirstFloppy();  // 0 when there is none
+
+// The current directory of a drive as DOS shows it, without the drive: "\" or "\DOS".
+std::string CurrentDirectoryOf(char letter);
+
+// ---- Services -----------------------------------------------------------------------
+
+// 0 copied (target complete, with the source's modification time); -1 target not
+// created, or a read or write came short (the partial target stays); 2, 3, 4 or 5
+// when the source cannot be opened.
+int CopyFile(const std::string& source, const std::string& target);
+
+// Four 16-bit unsigned figures; sectorsPerCluster 0xFFFF for an invalid drive.
+void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
+                   std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
+                   std::uint16_t& sectorsPerCluster);
+
+int FileExists(const std::string& path);  // -1 when it opens for reading as a file, else 0
+
+// The one search record: starting a search ends the previous one.
+int FindFirst(const std::string& pattern, int attributeMask);  // 0 found; 2, 3, 18; -1 empty
+int FindNext();                                                // 0 found, 18 no more
+// Non-empty pattern: the first normal file that matches; empty: the next match of
+// the search last started. "" when nothing (more) matches.
+std::string FindFile(const std::string& pattern);
+int FoundAttribute();
+std::string FoundName();  // NAME.EXT of the entry found last, no trailing blanks
+void FoundSize(std::uint16_t& low, std::uint16_t& high);
+
+void CurrentDriveLetter(std::string& text);  // replaces text[0] by the current drive
+// Month -1 (day and year untouched) when the file cannot be opened for reading.
+void FileDate(const std::string& path, int& month, int& day, int& year);
+void SelectDrive(const std::string& drive);
+int DirExists(const std::string& path);  // -1 / 0; drive and directory restored
+
+// Attribute bits.
+inline constexpr int kAttrReadOnly = 0x01;
+inline constexpr int kAttrHidden = 0x02;
+inline constexpr int kAttrSystem = 0x04;
+inline constexpr int kAttrDirectory = 0x10;
+inline constexpr int kAttrArchive = 0x20;
+
+// ---- Sequential file statements -------------------------------------------------------
+// Each throws FileError or CriticalError on failure.
+
+enum class OpenMode { Input, Output, Append };
+
+// A text file of lines ended by CR LF, opened, used and closed within one step.
+// The destructor closes it (never throws), so nothing stays open after a failure.
+class TextFile {
+ public:
+  TextFile(const std::string& path, OpenMode mode);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void WriteLine(const std::string& line);  // the bytes, then CR LF
+  void Write(const std::string& bytes);     // the bytes only
+  // One line without its end (CR LF, CR or LF). Past the end: FileError 62.
+  std::string ReadLine();
+  bool Eof();
+  void Close();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+void Kill(const std::string& path);   // delete a file
+void MkDir(const std::string& path);  // make a directory
+
+}  // namespace corvane

@@ -1,0 +1,3 @@
+#include "host/corvane_main.h"
+
+int main(int argc, char** argv) { return corvane::CorvaneMain(argc, argv); }

@@ -1,0 +1,8 @@
+#include "state.h"
+
+namespace corvane {
+
+Machine M;
+State S;
+
+}  // namespace corvane

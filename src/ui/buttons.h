@@ -1,0 +1,36 @@
+#pragma once
+// Push buttons, check boxes and the one-shot button poll.
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// One button: text column and row of the label area, its width in cells, and 0 for
+// a button that reacts to the mouse (any other value: ignored by PollButtons).
+struct ButtonRow {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int flag = 0;
+};
+// Row n of the table (counted from 1) is element n - 1.
+using ButtonTable = std::vector<ButtonRow>;
+
+// One check box: text column and row of the box, label length, state (-1 checked).
+struct CheckBoxRow {
+  int column = 0;
+  int row = 0;
+  int length = 0;
+  int state = 0;
+};
+using CheckBoxTable = std::vector<CheckBoxRow>;
+
+// Stops the program with a message naming the button when column + width > 79 or
+// row + 3 > 30. Leaves the colour at 7; does not touch the pointer.
+void DrawButton(int column, int row, int width, const std::string& label, int hotkey);
+// The number (from 1) of the button on which a click was just completed, else 0.
+int PollButtons(const ButtonTable& table);
+void DrawCheckBoxes(const CheckBoxTable& table, const std::vector<std::string>& labels);
+void ToggleCheckBox(CheckBoxTable& table, int mouseFlag);
+
+}  // namespace corvane

@@ -1,0 +1,196 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "state.h"
+#include "ui/glyphs.h"
+
+namespace corvane {
+
+std::array<Rgb, 16> DefaultPalette() {
+  return {{{0, 0, 0},
+           {0, 0, 42},
+           {0, 42, 0},
+           {0, 42, 42},
+           {42, 0, 0},
+           {42, 0, 42},
+           {42, 21, 0},
+           {42, 42, 42},
+           {21, 21, 21},
+           {21, 21, 63},
+           {21, 63, 21},
+           {21, 63, 63},
+           {63, 21, 21},
+           {63, 21, 63},
+           {63, 63, 21},
+           {63, 63, 63}}};
+}
+
+namespace {
+
+Screen& Scr() { return M.screen; }
+
+void Plot(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+  Scr().pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour & 15);
+}
+
+void Changed() { ++Scr().version; }
+
+}  // namespace
+
+void EnterGraphicsMode() {
+  Screen& s = Scr();
+  s.graphics = true;
+  std::fill(s.pixels.begin(), s.pixels.end(), 0);
+  s.textRow = 1;
+  s.textColumn = 1;
+  Changed();
+}
+
+void LeaveGraphicsMode() {
+  Scr().graphics = false;
+  Changed();
+  if (M.host) M.host->TextMode();
+}
+
+void ClearScreen() {
+  Screen& s = Scr();
+  std::fill(s.pixels.begin(), s.pixels.end(), 0);
+  s.textRow = 1;
+  s.textColumn = 1;
+  Changed();
+}
+
+void SetPaletteEntry(int index, Rgb rgb) {
+  Scr().palette[index & 15] = rgb;
+  Changed();
+}
+
+void RestoreDefaultPalette() {
+  Scr().palette = DefaultPalette();
+  Changed();
+}
+
+void Line(int x1, int y1, int x2, int y2, int colour) {
+  // Bresenham; the toolkit only draws horizontal and vertical lines.
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    Plot(x1, y1, colour);
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+  Changed();
+}
+
+void Box(int x1, int y1, int x2, int y2, int colour) {
+  Line(x1, y1, x2, y1, colour);
+  Line(x1, y2, x2, y2, colour);
+  Line(x1, y1, x1, y2, colour);
+  Line(x2, y1, x2, y2, colour);
+}
+
+void FilledBox(int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kScreenWidth - 1);
+  y2 = std::min(y2, kScreenHeight - 1);
+  for (int y = y1; y <= y2; ++y)
+    std::fill_n(Scr().pixels.begin() + y * kScreenWidth + x1, std::max(0, x2 - x1 + 1),
+                static_cast<std::uint8_t>(colour & 15));
+  Changed();
+}
+
+void SetTextPosition(int row, int column) {
+  Scr().textRow = row;
+  Scr().textColumn = column;
+}
+
+void SetColour(int colour) { Scr().colour = colour & 15; }
+
+void WriteText(std::string_view text, bool lineBreak) {
+  Screen& s = Scr();
+  for (unsigned char c : text) {
+    if (s.textColumn > kTextColumns) {
+      s.textColumn = 1;
+      ++s.textRow;
+    }
+    if (s.textRow >= 1 && s.textRow <= kTextRows && s.textColumn >= 1) {
+      int x0 = (s.textColumn - 1) * 8, y0 = (s.textRow - 1) * 16;
+      for (int y = 0; y < 16; ++y) {
+        std::uint8_t bits = kGlyphs[c][y];
+        std::uint8_t* p = &s.pixels[(y0 + y) * kScreenWidth + x0];
+        for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? std::uint8_t(s.colour) : 0;
+      }
+    }
+    ++s.textColumn;
+  }
+  if (lineBreak) {
+    s.textColumn = 1;
+    ++s.textRow;
+  }
+  Changed();
+}
+
+PixelBlock SaveBlock(int x1, int y1, int x2, int y2) {
+  PixelBlock b;
+  b.width = std::max(0, x2 - x1 + 1);
+  b.height = std::max(0, y2 - y1 + 1);
+  b.pixels.assign(static_cast<std::size_t>(b.width) * b.height, 0);
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      int sx = x1 + x, sy = y1 + y;
+      if (sx >= 0 && sy >= 0 && sx < kScreenWidth && sy < kScreenHeight)
+        b.pixels[y * b.width + x] = Scr().At(sx, sy);
+    }
+  return b;
+}
+
+void RestoreBlock(const PixelBlock& block, int x1, int y1) {
+  for (int y = 0; y < block.height; ++y)
+    for (int x = 0; x < block.width; ++x) Plot(x1 + x, y1 + y, block.pixels[y * block.width + x]);
+  Changed();
+}
+
+void Beep() {
+  ++Scr().beeps;
+  if (M.host) M.host->Beep();
+}
+
+void DrawPanel(int x1, int y1, int x2, int y2) {
+  FilledBox(x1, y1, x2, y2, 0);
+  Line(x1, y1, x2, y1, 15);
+  Line(x1, y1 + 1, x2 - 1, y1 + 1, 15);
+  Line(x1, y1 + 2, x2 - 2, y1 + 2, 15);
+  Line(x1, y1, x1, y2, 15);
+  Line(x1 + 1, y1, x1 + 1, y2 - 1, 15);
+  Line(x1 + 2, y1, x1 + 2, y2 - 2, 15);
+  Line(x1 + 3, y2 - 2, x2, y2 - 2, 8);
+  Line(x1 + 2, y2 - 1, x2, y2 - 1, 8);
+  Line(x1 + 1, y2, x2, y2, 8);
+  Line(x2 - 2, y1 + 3, x2 - 2, y2, 8);
+  Line(x2 - 1, y1 + 2, x2 - 1, y2, 8);
+  Line(x2, y1 + 1, x2, y2, 8);
+}
+
+void CenterText(std::string_view text) {
+  int column = 40 - static_cast<int>(text.size()) / 2;
+  // A text wider than the screen starts at column 1 rather than off its left edge.
+  SetTextPosition(Scr().textRow, std::max(column, 1));
+  WriteText(text, true);
+}
+
+}  // namespace corvane
