@@ -1,19 +1,15 @@
-// Placeholder until the main window, the recovery handlers and the state reset land.
+// Placeholder until the recovery handlers and the state reset land.
 #include "shell/recovery.h"
 #include "shell/shell.h"
 #include "state.h"
-#include "ui/input.h"
 
 namespace corvane {
 
-void StartUp() { EnterGraphicsMode(); }
-void DrawMainWindow() {}
-void MainLoop() {
-  for (;;)
-    if (KeyPoll() == kEsc) return;
+void ResetProgramState() {
+  int mouseFlag = S.MouseFlag;
+  S = State{};
+  S.MouseFlag = mouseFlag;
 }
-void QuitProgram() { LeaveGraphicsMode(); }
-void ResetProgramState() { S = State{}; }
 void PreBackupReset() {}
 void LoadFilterList() {}
 

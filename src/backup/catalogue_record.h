@@ -1,0 +1,13 @@
+#pragma once
+// One record of a backup catalogue (FileList.CRV): two lines, the source's full path
+// and the name of its copy beside the catalogue.
+#include <string>
+
+namespace corvane {
+
+struct CatalogueRecord {
+  std::string OriginalPath;
+  std::string StoredName;
+};
+
+}  // namespace corvane

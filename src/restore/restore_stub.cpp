@@ -1,0 +1,8 @@
+// Placeholder until the restore lands.
+#include "operations.h"
+
+namespace corvane {
+
+void RestoreFiles() {}
+
+}  // namespace corvane
