@@ -138,5 +138,7 @@ class TextFile {
 
 void Kill(const std::string& path);   // delete a file
 void MkDir(const std::string& path);  // make a directory
+// Renames a file, replacing an existing file of the new name (same drive only).
+void Name(const std::string& from, const std::string& to);
 
 }  // namespace corvane

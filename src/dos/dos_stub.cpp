@@ -46,5 +46,6 @@ bool TextFile::Eof() { return true; }
 void TextFile::Close() {}
 void Kill(const std::string&) {}
 void MkDir(const std::string&) {}
+void Name(const std::string&, const std::string&) {}
 
 }  // namespace corvane
