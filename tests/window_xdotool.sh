@@ -11,7 +11,7 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,7 +27,9 @@ cd "$work/C"
 printf 'shot %s\nkey Alt+F\nshot %s\nkey Enter\nshot %s\n' \
   "$work/main.png" "$work/box.png" "$work/after.png" | "$exe" --headless - "${drives[@]}"
 
-"$exe" --scale 1 "${drives[@]}" 2>"$work/window.log" &
+# Under the sanitizers, the desktop libraries (D-Bus, X11) keep memory to the end.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$exe" --scale 1 "${drives[@]}" 2>"$work/window.log" &
 window=$!
 pids+=($window)
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane' | head -n1)

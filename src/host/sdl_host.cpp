@@ -27,7 +27,7 @@ using std::chrono::milliseconds;
 constexpr auto kPumpEvery = milliseconds(4);
 constexpr auto kPresentEvery = milliseconds(16);
 // How long an idle waiting poll sleeps at most, waiting for an event.
-constexpr int kIdlePauseMs = 10;
+constexpr int kIdlePauseMs = 25;
 // Reads of one mouse state before a newer button state is given out, so that a
 // press and release in quick succession are both seen.
 constexpr int kReadsPerButtonState = 2;
