@@ -8,31 +8,22 @@ for tool in Xvfb xdotool import compare; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -p "$work/C" "$work/A"
-drives=(--drive "C=$work/C" --floppy "A=$work/A")
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/support/xvfb.sh"
 
 cd "$work/C"
 printf 'shot %s\nkey Alt+F\nshot %s\nkey Enter\nshot %s\n' \
   "$work/main.png" "$work/box.png" "$work/after.png" | "$exe" --headless - "${drives[@]}"
+if cmp -s "$work/main.png" "$work/box.png"; then
+  echo "FAIL: Alt+F opened no box in the headless run, so the comparison would prove nothing" >&2
+  exit 1
+fi
 
 # Under the sanitizers, the desktop libraries (D-Bus, X11) keep memory to the end.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
   "$exe" --scale 1 "${drives[@]}" 2>"$work/window.log" &
 window=$!
 pids+=($window)
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane' | head -n1)
+wid=$(corvane_window)
 xdotool windowfocus --sync "$wid"
 
 # Waits until a capture of the window matches the picture, up to 10 seconds.
@@ -53,6 +44,22 @@ shows "$work/main.png"
 xdotool key alt+f
 shows "$work/box.png"
 xdotool key Return
+shows "$work/after.png"
+# Waits until the window title reads $1, up to 10 seconds.
+titled() {
+  for _ in $(seq 50); do
+    [ "$(xdotool getwindowname "$wid")" = "$1" ] && return 0
+    sleep 0.2
+  done
+  echo "FAIL: the window title is \"$(xdotool getwindowname "$wid")\", not \"$1\"" >&2
+  exit 1
+}
+
+titled "Corvane - drive A: disk 1"
+xdotool key ctrl+F4
+titled "Corvane - drive A: disk 2"
+xdotool key ctrl+F3
+titled "Corvane - drive A: no disk"
 shows "$work/after.png"
 xdotool mousemove --window "$wid" 300 360 click 1
 
