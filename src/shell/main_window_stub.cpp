@@ -5,12 +5,16 @@
 
 namespace corvane {
 
-void StartUp() { EnterGraphicsMode(); }
+void StartUp() {
+  EnterGraphicsMode();
+}
 void DrawMainWindow() {}
 void MainLoop() {
   for (;;)
     if (KeyPoll() == kEsc) return;
 }
-void QuitProgram() { LeaveGraphicsMode(); }
+void QuitProgram() {
+  LeaveGraphicsMode();
+}
 
 }  // namespace corvane

@@ -9,6 +9,9 @@ void QuitProgram();     // pointer hidden, default palette, text screen
 
 void ResetProgramState();  // all program state rebuilt from scratch
 void PreBackupReset();     // the reset before a backup; keeps MouseFlag; runs RunBackup
-void LoadFilterList();
+void LoadFilterList();     // FilterList from HomeDir + "SkipDir.Dat"
+// Decides HomeDir: empty when the current directory takes a test file, else the
+// fallback home "C:\crvn\" (made when missing).
+void WriteTest();
 
 }  // namespace corvane
