@@ -76,7 +76,7 @@ void PreBackupReset() {
   SetHomeDrive();
   QuietKill(mouseFile);
   LoadFilterList();
-  if (Abandonable([] { RunBackup(); })) DisarmHandler();
+  RunBackup();
 }
 
 }  // namespace corvane

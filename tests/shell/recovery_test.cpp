@@ -136,5 +136,72 @@ TEST(Recovery, AbandoningEndsOnlyTheInnermostSubOperation) {
   }
 }
 
+// The text lines of a message box of k rows (the empty one included) while it is up,
+// without the panel's edges.
+std::vector<std::string> BoxRows(int k) {
+  std::vector<std::string> rows;
+  for (int i = 1; i < k; ++i) {
+    std::string row = testing::RowText(15 + i - k / 2);
+    std::size_t start = row.find_first_not_of("? ");
+    std::size_t end = row.find_last_not_of("? ");
+    rows.push_back(start == std::string::npos ? "" : row.substr(start, end - start + 1));
+  }
+  return rows;
+}
+
+TEST(Recovery, HandlerMessagesNameTheirDriveAndDirectory) {
+  struct Case {
+    Handler handler;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {Handler::DiskNotReady,
+       {"Disk not ready in A.", "Fix situation, then press",
+        "ENTER to continue or Esc to cancel operation."}},
+      {Handler::CreateDir,
+       {"Unable to create subdirectory", "A:\\BAD",
+        "Name is probably an invalid or illegal name."}},
+      {Handler::AccessDir,
+       {"Unable to access subdirectory", "A:\\BAD",
+        "Name is probably an invalid or illegal name."}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    S.TargetDrive = "A";
+    S.TargetDir = "A:\\BAD";
+    ArmHandler(c.handler);
+    const auto before = testing::Pixels();
+    std::vector<std::string> shown;
+    host.Then([&] { shown = BoxRows(4); });
+    host.Key(kEsc);
+    host.Key(kEnter);
+    Flaky op{1};
+    Outcome([&] { Guarded([&] { return op.Run(); }); });
+    EXPECT_EQ(shown, c.rows);
+    EXPECT_EQ(testing::Pixels(), before);
+  }
+}
+
+TEST(Recovery, ReportTellsWhatFailedAndItsNumber) {
+  FakeHost host;
+  const auto before = testing::Pixels();
+  std::vector<std::string> shown;
+  host.Then([&] { shown = BoxRows(4); });
+  host.Key(kEnter);
+  ReportFailure(FileError(kErrPathNotFound, "Path not found"));
+  EXPECT_EQ(shown, (std::vector<std::string>{"The operation could not be completed.",
+                                             "Path not found", "Error 76."}));
+  EXPECT_EQ(testing::Pixels(), before);
+
+  // A long text is cut into lines that fit the box, after a blank or a backslash.
+  const std::string path = "C:\\" + std::string(40, 'A') + "\\" + std::string(40, 'B');
+  host.Then([&] { shown = BoxRows(5); });
+  host.Key(kEnter);
+  ReportFailure(CriticalError(kErrDiskNotReady, "Not ready: " + path));
+  EXPECT_EQ(shown, (std::vector<std::string>{"The operation could not be completed.",
+                                             "Not ready: C:\\" + std::string(40, 'A') + "\\",
+                                             std::string(40, 'B'), "Error 71."}));
+}
+
 }  // namespace
 }  // namespace corvane
