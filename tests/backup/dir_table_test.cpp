@@ -22,7 +22,7 @@ std::vector<std::string> Entries() {
 
 struct WalkTest : ::testing::Test, BackupFixture {
   WalkTest() {
-    for (const char* d : {"DOS/UTIL", "WINDOWS/SYSTEM", "TEMP/SUB", "TEMPFILES/TEMP", "CRVNTEMP/X",
+    for (const char* d : {"DOS/UTIL", "WINDOWS/SYSTEM", "TEMP/SUB", "TEMPFILE/TEMP", "CRVNTEMP/X",
                           "BACKUP/OLD", "DOS/UTIL/DEEP"})
       Dir(d);
     File("AUTOEXEC.BAT");
@@ -34,8 +34,8 @@ TEST_F(WalkTest, BreadthFirstInDosOrderWithTheEntryForms) {
   S.LockOutTemp = 0;
   ASSERT_EQ(BuildDirTable(), StageResult::Continue);
   EXPECT_THAT(Entries(),
-              ElementsAreArray({"\\", "\\BACKUP", "\\DOS", "\\TEMP", "\\TEMPFILES", "\\WINDOWS",
-                                "BACKUP\\OLD", "DOS\\UTIL", "TEMP\\SUB", "TEMPFILES\\TEMP",
+              ElementsAreArray({"\\", "\\BACKUP", "\\DOS", "\\TEMP", "\\TEMPFILE", "\\WINDOWS",
+                                "BACKUP\\OLD", "DOS\\UTIL", "TEMP\\SUB", "TEMPFILE\\TEMP",
                                 "WINDOWS\\SYSTEM", "DOS\\UTIL\\DEEP"}));
   EXPECT_EQ(RowText(1), std::string(30, ' ') + "Press Esc to stop.");
   EXPECT_EQ(RowText(3), std::string(27, ' ') + "Building directory tree.");
@@ -45,8 +45,8 @@ TEST_F(WalkTest, TempLockOutSkipsTempAndBelowButNeverTheStart) {
   Parameters("C:\\");
   ASSERT_EQ(BuildDirTable(), StageResult::Continue);
   EXPECT_THAT(Entries(),
-              ElementsAreArray({"\\", "\\BACKUP", "\\DOS", "\\TEMPFILES", "\\WINDOWS",
-                                "BACKUP\\OLD", "DOS\\UTIL", "WINDOWS\\SYSTEM", "DOS\\UTIL\\DEEP"}));
+              ElementsAreArray({"\\", "\\BACKUP", "\\DOS", "\\TEMPFILE", "\\WINDOWS", "BACKUP\\OLD",
+                                "DOS\\UTIL", "WINDOWS\\SYSTEM", "DOS\\UTIL\\DEEP"}));
   Parameters("C:\\TEMP");
   ASSERT_EQ(BuildDirTable(), StageResult::Continue);
   EXPECT_THAT(Entries(), ElementsAreArray({"TEMP", "TEMP\\SUB"}));
@@ -56,9 +56,9 @@ TEST_F(WalkTest, DestinationAndFiltersRemoveOnlyTheirOwnDirectory) {
   Parameters("C:\\", "C:\\BACKUP\\");
   S.FilterList(1) = "C:\\WINDOWS";
   S.FilterList(2) = "C:\\DOS\\UTIL";
-  S.FilterList(4) = "C:\\TEMPFILES";  // after the first empty entry: not a filter
+  S.FilterList(4) = "C:\\TEMPFILE";  // after the first empty entry: not a filter
   ASSERT_EQ(BuildDirTable(), StageResult::Continue);
-  EXPECT_THAT(Entries(), ElementsAreArray({"\\", "\\DOS", "\\TEMPFILES", "BACKUP\\OLD",
+  EXPECT_THAT(Entries(), ElementsAreArray({"\\", "\\DOS", "\\TEMPFILE", "BACKUP\\OLD",
                                            "WINDOWS\\SYSTEM", "DOS\\UTIL\\DEEP"}));
   EXPECT_EQ(S.DirTable(S.DirCount + 1), "");
 }
@@ -90,24 +90,20 @@ TEST_F(WalkTest, EscStopsTheWalk) {
 }
 
 TEST(DirLimit, TwoThousandDirectoriesPassAndOneMoreIsRefused) {
-  for (int subdirs : {1999, 2000}) {
-    BackupFixture f;
-    for (int i = 0; i < subdirs; ++i) f.Dir("D" + std::to_string(i));
-    f.Parameters("C:\\");
-    std::string box;
-    f.host.Then([&] { box = ScreenText(); });
-    f.host.Key(kEnter);
-    StageResult result = BuildDirTable();
-    if (subdirs == 1999) {
-      EXPECT_EQ(result, StageResult::Continue);
-      EXPECT_EQ(S.DirCount, 2000);
-    } else {
-      EXPECT_EQ(result, StageResult::BackToSetUp);
-      EXPECT_THAT(box, HasSubstr("More than 2000 directories were found."));
-      EXPECT_THAT(box, HasSubstr("This exceeds the limit that this program can handle."));
-      EXPECT_THAT(box, HasSubstr("Please limit your search by selecting a starting directory."));
-    }
-  }
+  BackupFixture f;
+  for (int i = 1; i < kDirLimit; ++i) f.Dir("D" + std::to_string(i));
+  f.Parameters("C:\\");
+  EXPECT_EQ(BuildDirTable(), StageResult::Continue);
+  EXPECT_EQ(S.DirCount, kDirLimit);  // the starting directory and 1999 below it
+
+  f.Dir("D0");
+  std::string box;
+  f.host.Then([&] { box = ScreenText(); });
+  f.host.Key(kEnter);
+  EXPECT_EQ(BuildDirTable(), StageResult::BackToSetUp);
+  EXPECT_THAT(box, HasSubstr("More than 2000 directories were found."));
+  EXPECT_THAT(box, HasSubstr("This exceeds the limit that this program can handle."));
+  EXPECT_THAT(box, HasSubstr("Please limit your search by selecting a starting directory."));
 }
 
 }  // namespace

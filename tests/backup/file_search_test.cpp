@@ -132,9 +132,9 @@ TEST_F(SearchTest, TooLittleMemoryForAnyListEndsTheBackup) {
 }
 
 TEST_F(SearchTest, RoomCheckOnlyForADestinationDirectory) {
+  std::filesystem::create_directories(dir / "B" / "DISK01" / "BACKUP");
   MountDrives({DriveSpec{'C', c.string()}, DriveSpec{'B', (dir / "B").string(), false, true, 360}},
               c.string());
-  std::filesystem::create_directories(dir / "B" / "DISK01" / "BACKUP");
   File("BIG.DAT", 400000);
   // The root of a disk is never checked.
   EXPECT_EQ(Search("B:\\"), StageResult::Continue);
