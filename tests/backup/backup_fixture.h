@@ -46,6 +46,7 @@ struct BackupFixture {
         {DriveSpec{'C', c.string()}, DriveSpec{'A', (dir / "A").string(), false, true, 1440}},
         c.string());
     host.clock = static_cast<double>(Noon(1997, 1, 15));
+    S.HomeDrive = "C";
   }
 
   // A directory below C:, "/"-separated, with its parents.
