@@ -30,13 +30,6 @@ int OptionOfKey(const std::string& key) {
   return 0;
 }
 
-void HidePointer() {
-  if (S.MouseFlag) MouseHide();
-}
-void ShowPointer() {
-  if (S.MouseFlag) MouseShow();
-}
-
 void ShowDialog(BackupDialog& d) {
   DisarmHandler();
   HidePointer();

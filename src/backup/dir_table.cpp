@@ -13,12 +13,6 @@ namespace corvane {
 
 namespace {
 
-void WriteProgressLine(const char* text) {
-  if (S.MouseFlag) MouseHide();
-  CenterText(text);
-  if (S.MouseFlag) MouseShow();
-}
-
 bool PassedOver(const std::string& name) {
   return name == "CRVNTEMP" || (name == "TEMP" && S.LockOutTemp);
 }
@@ -26,7 +20,7 @@ bool PassedOver(const std::string& name) {
 // Collects every directory below the starting directory; false after the limit
 // message.
 WalkEnd CollectTree() {
-  WriteProgressLine("Building directory tree.");
+  ProgressLine("Building directory tree.");
   return WalkDirectories(
       S.DirCount, kDirLimit, [](int w) { return EntryPath(w, "*.*"); },
       [](int parent, const std::string& name) {
@@ -79,10 +73,10 @@ StageResult BuildDirTable() {
   S.DirTable(1) = FirstEntryForm(S.StartDir);
   S.DirCount = 1;
   SetColour(14);
-  if (S.MouseFlag) MouseHide();
+  HidePointer();
   ClearScreen();
   CenterText("Press Esc to stop.");
-  if (S.MouseFlag) MouseShow();
+  ShowPointer();
   WriteText("", true);
   SetColour(15);
   if (S.SearchAll) {

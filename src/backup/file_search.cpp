@@ -16,13 +16,6 @@ namespace corvane {
 
 namespace {
 
-void HidePointer() {
-  if (S.MouseFlag) MouseHide();
-}
-void ShowPointer() {
-  if (S.MouseFlag) MouseShow();
-}
-
 void DiscardLists() {
   S.BackupList = BackupListArrays{};
   S.FileCount = 0;
@@ -105,9 +98,7 @@ StageResult SearchFiles() {
     return StageResult::EndBackup;
   }
   S.MaxFiles = static_cast<int>(maxFiles);
-  HidePointer();
-  CenterText("Searching for files (Maximum" + NumberText(S.MaxFiles) + ").");
-  ShowPointer();
+  ProgressLine("Searching for files (Maximum" + NumberText(S.MaxFiles) + ").");
   // The list grows as files are found, never beyond MaxFiles + 1 entries, so a large
   // budget costs only what is used.
   S.BackupList = BackupListArrays{};

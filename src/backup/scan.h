@@ -7,6 +7,12 @@
 
 namespace corvane {
 
+// The pointer hidden or shown around a drawing, when the mouse is in use.
+void HidePointer();
+void ShowPointer();
+// A line of the progress screen, centred on the current row, the pointer hidden.
+void ProgressLine(const std::string& text);
+
 // ---- Directory table entries ----------------------------------------------------------
 
 // SourceDrive, then "\" unless the entry begins with one, then the entry: the form in

@@ -9,8 +9,24 @@
 #include "backup/backup.h"
 #include "backup/scan.h"
 #include "state.h"
+#include "ui/input.h"
+#include "ui/screen.h"
 
 namespace corvane {
+
+void HidePointer() {
+  if (S.MouseFlag) MouseHide();
+}
+
+void ShowPointer() {
+  if (S.MouseFlag) MouseShow();
+}
+
+void ProgressLine(const std::string& text) {
+  HidePointer();
+  CenterText(text);
+  ShowPointer();
+}
 
 std::string TodayText() {
   std::time_t now =

@@ -96,9 +96,9 @@ void DestinationWriteTest() {
 }
 
 bool ValidateBackup(const BackupDialog& d) {
-  if (S.MouseFlag) MouseHide();
+  HidePointer();
   ClearScreen();
-  if (S.MouseFlag) MouseShow();
+  ShowPointer();
   S.VerifyEach = d.options[0].state;
   S.SearchAll = d.options[1].state;
   S.LockOutTemp = d.options[2].state;

@@ -13,6 +13,17 @@ namespace {
 using testing::FakeHost;
 using testing::RowText;
 
+// A click on the button of row 25 that starts at this column.
+void ClickButton(FakeHost& host, int column) {
+  ButtonRect r = ButtonRectangle(column, 25, 8);
+  int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
+  host.Then([&host, x, y] {
+    host.QueueMouse({x, y, true});
+    host.QueueMouse({x, y, true});
+    host.SetMouse(x, y, false);
+  });
+}
+
 TEST(BackupDialog, DefaultsAndLayout) {
   FakeHost host;  // its clock stands at 1 January 1997, midday
   BackupDialog d = DefaultBackupDialog();
@@ -68,13 +79,7 @@ TEST(BackupDialog, QuitKeysAndTheQuitButtonEndIt) {
     if (way == 0) host.Key(kEsc);
     if (way == 1) host.Key(AltKey('Q'));
     if (way == 2) {
-      ButtonRect r = ButtonRectangle(52, 25, 8);
-      int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-      host.Then([&host, x, y] {
-        host.QueueMouse({x, y, true});
-        host.QueueMouse({x, y, true});
-        host.SetMouse(x, y, false);
-      });
+      ClickButton(host, 52);
     }
     EXPECT_EQ(RunBackupDialog(d), DialogEnd::Quit) << way;
   }
@@ -86,13 +91,7 @@ TEST(BackupDialog, OkButtonAndAltOCloseIt) {
     BackupDialog d = DefaultBackupDialog();
     if (way == 0) host.Key(AltKey('O'));
     if (way == 1) {
-      ButtonRect r = ButtonRectangle(20, 25, 8);
-      int x = (r.x1 + r.x2) / 2, y = (r.y1 + r.y2) / 2;
-      host.Then([&host, x, y] {
-        host.QueueMouse({x, y, true});
-        host.QueueMouse({x, y, true});
-        host.SetMouse(x, y, false);
-      });
+      ClickButton(host, 20);
     }
     EXPECT_EQ(RunBackupDialog(d), DialogEnd::Ok) << way;
   }
