@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "support/headless.h"
 
 namespace corvane {
 namespace {
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "corvane-printer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   static std::string Contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -36,7 +30,7 @@ class PrinterTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path dir;
+  corvane::testing::TempFolder dir;
 };
 
 TEST_F(PrinterTest, FileGetsEveryLineAppendedAsItIsPrinted) {
@@ -51,7 +45,7 @@ TEST_F(PrinterTest, FileGetsEveryLineAppendedAsItIsPrinted) {
 
 TEST_F(PrinterTest, UnusableFileIsNotReady) {
   for (std::string destination :
-       {dir.string(), (dir / "missing" / "out").string(), std::string()}) {
+       {dir.path().string(), (dir / "missing" / "out").string(), std::string()}) {
     PrintJob job(destination);
     EXPECT_EQ(NotReadyCode(job, "line\r\n"), kErrDeviceFault) << destination;
   }
