@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "dos/dos.h"
@@ -17,10 +16,6 @@ namespace fs = std::filesystem;
 
 class PrinterTest : public ::testing::Test {
  protected:
-  static std::string Contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   static int NotReadyCode(PrintJob& job, const std::string& bytes, bool last = false) {
     try {
       job.Print(bytes, last);
@@ -38,9 +33,9 @@ TEST_F(PrinterTest, FileGetsEveryLineAppendedAsItIsPrinted) {
   std::ofstream(out, std::ios::binary) << "old";
   PrintJob job(out.string());
   job.Print(std::string("one\0\r\n", 6));
-  EXPECT_EQ(Contents(out), std::string("oldone\0\r\n", 9));
+  EXPECT_EQ(corvane::testing::ReadText(out), std::string("oldone\0\r\n", 9));
   job.Print("\f\r\n", true);
-  EXPECT_EQ(Contents(out), std::string("oldone\0\r\n\f\r\n", 12));
+  EXPECT_EQ(corvane::testing::ReadText(out), std::string("oldone\0\r\n\f\r\n", 12));
 }
 
 TEST_F(PrinterTest, UnusableFileIsNotReady) {
@@ -62,7 +57,7 @@ TEST_F(PrinterTest, FailedFileLineCanBePrintedAgainOnce) {
   fs::create_directory(dir / "later");
   job.Print("first\r\n");
   job.Print("\f\r\n", true);
-  EXPECT_EQ(Contents(out), "first\r\n\f\r\n");
+  EXPECT_EQ(corvane::testing::ReadText(out), "first\r\n\f\r\n");
 }
 
 TEST_F(PrinterTest, CommandGetsTheWholeJobAtItsLastLine) {
@@ -72,7 +67,7 @@ TEST_F(PrinterTest, CommandGetsTheWholeJobAtItsLastLine) {
   job.Print("b\r\n");
   EXPECT_FALSE(fs::exists(out));
   job.Print("\f\r\n", true);
-  EXPECT_EQ(Contents(out), "a\r\nb\r\n\f\r\n");
+  EXPECT_EQ(corvane::testing::ReadText(out), "a\r\nb\r\n\f\r\n");
 }
 
 TEST_F(PrinterTest, FailedCommandIsNotReadyAndTheRetrySendsTheJobOnce) {
@@ -82,7 +77,7 @@ TEST_F(PrinterTest, FailedCommandIsNotReadyAndTheRetrySendsTheJobOnce) {
   ASSERT_EQ(NotReadyCode(job, "\f\r\n", true), kErrDeviceFault);
   fs::create_directory(dir / "spool");
   job.Print("\f\r\n", true);
-  EXPECT_EQ(Contents(out), "a\r\n\f\r\n");
+  EXPECT_EQ(corvane::testing::ReadText(out), "a\r\n\f\r\n");
 }
 
 TEST_F(PrinterTest, CommandThatFailsOrReadsNothingIsNotReady) {

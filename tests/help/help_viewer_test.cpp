@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "dos/dos.h"
@@ -55,10 +54,7 @@ class HelpViewerTest : public ::testing::Test {
         EXPECT_EQ(Shown(row), "Line " + std::to_string(first + row - 4)) << "row " << row;
     });
   }
-  std::string Printed() {
-    std::ifstream in(dir / "printed", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string Printed() { return testing::ReadText(dir / "printed"); }
   // What printing a document of these lines sends.
   static std::string Expected(int lines) {
     std::string bytes;
@@ -196,9 +192,7 @@ TEST_F(HelpViewerTest, PrinterNotReadyRetriesTheFailedLineOrStops) {
     std::vector<std::uint8_t> before = Pixels();
     HelpViewer();
     EXPECT_EQ(Pixels(), before);
-    std::ifstream in(dir / "later" / "printed", std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes, retry ? Expected(20) : "");
+    EXPECT_EQ(testing::ReadText(dir / "later" / "printed"), retry ? Expected(20) : "");
     EXPECT_EQ(ArmedHandler(), Handler::None);
   }
 }
