@@ -97,6 +97,20 @@ TEST_F(HelpViewerTest, KeysScrollWithinTheirLimits) {
   EXPECT_EQ(M.tk.scrollSlots[1], 2);
 }
 
+TEST_F(HelpViewerTest, PressInTheTroughPagesOnce) {
+  Numbered(100);
+  host.Then([&] { host.SetMouse(572, 250, true); });  // below the thumb, column 72
+  host.Key("");
+  ExpectTop(16);
+  host.Key("");  // still held: no second page
+  ExpectTop(16);
+  host.Then([&] { host.SetMouse(572, 250, false); });
+  host.Key("");
+  ExpectTop(16);
+  host.Key(kEsc);
+  HelpViewer();
+}
+
 TEST_F(HelpViewerTest, TextIsRedrawnOnlyWhenTheTopLineChanges) {
   Numbered(100);
   std::vector<std::uint8_t> shown;
