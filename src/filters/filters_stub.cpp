@@ -6,7 +6,4 @@ namespace corvane {
 
 void AddFilter(int) {}
 void RemoveFilter(int) {}
-bool AppendFilterEntry(const std::string&) { return false; }
-void SaveFilterFile() {}
-
 }  // namespace corvane
