@@ -4,6 +4,5 @@
 
 namespace corvane {
 
-void AddFilter(int) {}
 void RemoveFilter(int) {}
 }  // namespace corvane
