@@ -18,6 +18,14 @@ std::string Row(int row) {
   return ScreenText(M.screen)[row - 1];
 }
 
+// The text of a list row: columns 5 to 69, inside the frame, trailing blanks removed.
+std::string ListRow(int row) {
+  std::string text;
+  for (int column = 5; column <= 69; ++column)
+    text += static_cast<char>(CellCharacter(M.screen, row, column));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 // The brightest colour in the text cells of a list row: 15 for the selected entry.
 int RowColour(int row) {
   int colour = 0;
@@ -46,16 +54,12 @@ TEST_F(AddFilterTree, CountsTheDirectoriesThenListsThemSorted) {
   std::vector<std::string> rows;
   host_.Key(kEnter);
   host_.Then([&] {
-    for (int r = 3; r <= 7; ++r) rows.push_back(Row(r));
+    for (int r = 3; r <= 7; ++r) rows.push_back(ListRow(r));
   });
   host_.Key(kEsc);
   AddFilter(S.MouseFlag);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_THAT(rows[0], HasSubstr("    C:\\"));
-  EXPECT_THAT(rows[1], HasSubstr("    C:\\DOS"));
-  EXPECT_THAT(rows[2], HasSubstr("    C:\\DOS\\UTIL"));
-  EXPECT_THAT(rows[3], HasSubstr("    C:\\TEMP"));
-  EXPECT_THAT(rows[4], ::testing::Not(HasSubstr("C:")));
+  EXPECT_EQ(rows, (std::vector<std::string>{"C:\\", "C:\\DOS", "C:\\DOS\\UTIL", "C:\\TEMP", ""}));
   EXPECT_THAT(Row(1), HasSubstr("Select directories to filter out of backup procedure."));
 }
 
@@ -65,15 +69,14 @@ TEST_F(AddFilterTree, AddingAppendsToTheFileAndLeavesTheList) {
   host_.Key(kEnd);
   host_.Key(kEnter);  // adds C:\TEMP
   host_.Then([&] {
-    for (int r = 3; r <= 6; ++r) rows.push_back(Row(r));
+    for (int r = 3; r <= 6; ++r) rows.push_back(ListRow(r));
   });
   host_.Key(kEsc);
   AddFilter(S.MouseFlag);
   EXPECT_EQ(ReadHostFile("SKIPDIR.DAT"), "C:\\TEMP\r\n");
   EXPECT_EQ(S.FilterList(1), "C:\\TEMP");
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_THAT(rows[2], HasSubstr("C:\\DOS\\UTIL"));
-  EXPECT_THAT(rows[3], ::testing::Not(HasSubstr("TEMP")));
+  EXPECT_EQ(rows, (std::vector<std::string>{"C:\\", "C:\\DOS", "C:\\DOS\\UTIL", ""}));
 }
 
 TEST_F(AddFilterTree, LetterJumpsByTheTopLevelNameAndDoesNotMoveOnARepeat) {
@@ -144,13 +147,13 @@ TEST_F(RemoveFilterDialog, RemovingRewritesTheFileAndSelectsTheNextEntry) {
   host_.Key(kDown);
   host_.Key(kEnter);
   host_.Then([&] {
-    row4 = Row(4);
+    row4 = ListRow(4);
     colour = RowColour(4);
   });
   host_.Key(kEsc);
   RemoveFilter(S.MouseFlag);
   EXPECT_EQ(ReadHostFile("SKIPDIR.DAT"), "C:\\A\r\nC:\\C\r\n");
-  EXPECT_THAT(row4, HasSubstr("C:\\C"));
+  EXPECT_EQ(row4, "C:\\C");
   EXPECT_EQ(colour, 15);
   EXPECT_THAT(Row(1), HasSubstr("Select directories to remove from filter list."));
 }
