@@ -105,6 +105,19 @@ TEST_F(ShellDiskTest, FallbackHomeThatCannotBeMadeIsReportedAndTheResetGoesOn) {
   EXPECT_EQ(ArmedHandler(), Handler::None);
 }
 
+// No drive C: at all: the fallback home cannot be made; the user is told once and the
+// program goes on with an empty filter list.
+TEST_F(ShellDiskTest, NoDriveForTheFallbackHome) {
+  Mount({{'D', "d", true, false, 1440}}, "d");
+  host.Key(kEnter);
+  ResetProgramState();
+  EXPECT_EQ(S.HomeDir, "C:\\crvn\\");
+  EXPECT_EQ(S.HomeDrive, "C");
+  EXPECT_TRUE(S.FilterList(1).empty());
+  EXPECT_EQ(ArmedHandler(), Handler::None);
+  EXPECT_GT(host.waitingPolls, 0);
+}
+
 TEST_F(ShellDiskTest, FilterFileLoadsEveryLineAsReadAndLosesOnlyEmptyLines) {
   struct Case {
     const char* what;
