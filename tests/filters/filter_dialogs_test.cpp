@@ -166,6 +166,7 @@ TEST_F(RemoveFilterDialog, HelpPutsTheThumbByTheRowsAboveTheWindowUntilTheSelect
   int atFive = -1, atSelection = -1, movedOn = -1;
   host_.Key(kEnd);
   host_.Key(kF1);
+  host_.Key(kEsc);  // closes help
   host_.Then([&] {
     atFive = face(102);       // value 5 of 0..24: thumb y 98..107
     atSelection = face(343);  // value 25 of 1..25 would be y 339..348
