@@ -102,21 +102,15 @@ TEST_P(MainLoopQuit, EndsOnTheTextScreen) {
   EXPECT_EQ(M.screen.pointerLevel, -1);
 }
 
-void ClickAt(FakeHost& host, int x, int y) {
-  host.QueueMouse({x, y, true});
-  host.QueueMouse({x, y, true});
-  host.SetMouse(x, y, false);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MainLoopQuit,
     ::testing::Values(QuitBy{"Esc", [](FakeHost& h) { h.Key(kEsc); }},
                       QuitBy{"AltQ", [](FakeHost& h) { h.Key(AltKey('Q')); }},
-                      QuitBy{"ClickOnQuit", [](FakeHost& h) { ClickAt(h, 300, 358); }},
+                      QuitBy{"ClickOnQuit", [](FakeHost& h) { h.Click(300, 358); }},
                       // The hotkey of the same pass wins over a click on Restore.
                       QuitBy{"HotkeyOverClick",
                              [](FakeHost& h) {
-                               h.Then([&h] { ClickAt(h, 300, 166); });
+                               h.Then([&h] { h.Click(300, 166); });
                                h.Key(kEsc);
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -129,8 +123,8 @@ TEST(MainLoop, OtherKeysAndClicksBesideTheButtonsDoNothing) {
   for (const std::string& key : {std::string("q"), std::string("Q"), kEnter, kTab, FunctionKey(2),
                                  AltKey('X'), kDown, std::string(" ")})
     host.Key(key);
-  host.Then([&host] { ClickAt(host, 243, 120); });  // on Back up's border
-  host.Then([&host] { ClickAt(host, 100, 100); });
+  host.Then([&host] { host.Click(243, 120); });  // on Back up's border
+  host.Then([&host] { host.Click(100, 100); });
   host.Key("");
   host.Key("");
   host.Then([&] {
@@ -190,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RemoveFilterWithNoFilters,
                                                    [](FakeHost& h) {
                                                      // The box polls the keys once more after the
                                                      // click.
-                                                     h.Then([&h] { ClickAt(h, 312, 295); });
+                                                     h.Then([&h] { h.Click(312, 295); });
                                                      h.Key("");
                                                      h.Key("");
                                                    }}),

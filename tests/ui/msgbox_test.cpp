@@ -21,12 +21,6 @@ void Backdrop() {
       M.screen.pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>((x / 7 + y / 5) % 16);
 }
 
-void ClickAt(FakeHost& host, int x, int y) {
-  host.QueueMouse({x, y, true});
-  host.QueueMouse({x, y, true});
-  host.SetMouse(x, y, false);
-}
-
 // The corners of a raised panel: white top-left and at the diagonal, dark grey
 // bottom-right.
 void ExpectPanel(int x1, int y1, int x2, int y2) {
@@ -100,7 +94,7 @@ Input KeyInput(const char* name, const std::string& key, int result) {
   return {name, [key](FakeHost& h) { h.Key(key); }, result};
 }
 Input ClickInput(const char* name, int x, int y, int result) {
-  return {name, [x, y](FakeHost& h) { h.Then([&h, x, y] { ClickAt(h, x, y); }); }, result};
+  return {name, [x, y](FakeHost& h) { h.Then([&h, x, y] { h.Click(x, y); }); }, result};
 }
 
 // Keys that close neither message box.
@@ -117,7 +111,7 @@ TEST_P(OkBoxCloses, OnlyByAnOkKeyOrAClickOnOk) {
   for (const std::string& key : kIgnored) host.Key(key);
   host.Key(kEsc);
   host.Key(AltKey('C'));
-  host.Then([&host] { ClickAt(host, 200, 280); });  // beside the button
+  host.Then([&host] { host.Click(200, 280); });  // beside the button
   for (int i = 0; i < 3; ++i) host.Key("");
   host.Then([&] { EXPECT_EQ(testing::Pixels(), open); });
   GetParam().give(host);
@@ -183,7 +177,7 @@ TEST_P(QuestionBoxes, AnswerKeysAndClicks) {
     MouseHide();  // the caller's own hide: the box shows the pointer anyway
     host.Then([] { EXPECT_EQ(M.screen.pointerLevel, 0); });
     if (q.key.empty())
-      host.Then([&host, &q] { ClickAt(host, q.x, q.y); });
+      host.Then([&host, &q] { host.Click(q.x, q.y); });
     else
       host.Key(q.key);
     host.Key("");
@@ -220,7 +214,7 @@ TEST(YesNoBox, LayoutAndNoClicksWithoutTheMouseFlag) {
     EXPECT_EQ(CellColours(10, 30), std::vector<int>{15});
     EXPECT_EQ(RowText(12).substr(31, 3), "Yes");  // column 41 - 10
     EXPECT_EQ(RowText(12).substr(45, 2), "No");   // column 10 + 35
-    ClickAt(host, 260, 182);
+    host.Click(260, 182);
   });
   host.Key("");
   host.Key("");
