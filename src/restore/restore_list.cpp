@@ -30,11 +30,7 @@ enum Button { kRestore = 1, kRestoreAll, kHelp, kQuit, kReload };
 
 // One file; Cancel in the disk-not-ready box gives up only this file.
 void RestoreEntry(int n) {
-  try {
-    RestoreOneFile(n);
-  } catch (const AbandonOperation&) {
-    DisarmHandler();
-  }
+  if (Abandonable([n] { RestoreOneFile(n); })) DisarmHandler();
 }
 
 // Restores the selected entry and takes it off the list: false when none is left.
