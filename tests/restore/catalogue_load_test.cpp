@@ -13,12 +13,7 @@ namespace {
 
 using testing::RestoreTest;
 using testing::RowText;
-
-std::string ScreenText() {
-  std::string text;
-  for (int row = 1; row <= 30; ++row) text += RowText(row) + "\n";
-  return text;
-}
+using testing::ScreenText;
 
 TEST(InputItem, SkipsLeadingBlanksAndStopsAtACommaOrTheClosingQuote) {
   struct Case {

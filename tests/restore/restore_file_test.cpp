@@ -53,7 +53,7 @@ TEST_F(RestoreOneFileTest, NewerTargetIsAskedAboutByDayOnly) {
     UseList({{"C:\\LETTERS\\JOHN.TXT", "JOHN.TXT"}});
     std::string question;
     if (c.answer) {
-      host.Then([&] { question = testing::RowText(14) + testing::RowText(15); });
+      host.Then([&] { question = testing::ScreenText(); });
       host.Key(c.answer);
     }
     RestoreOneFile(1);
@@ -125,9 +125,7 @@ TEST_F(RestoreOneFileTest, UnsafeEntriesAreSkippedWithAMessage) {
                                          {{"C:\\OCCUPIED\\X.TXT", "OK.TXT"}, "C:\\OCCUPIED"}}) {
     UseList({c.record});
     std::string message;
-    host.Then([&] {
-      for (int row = 1; row <= 30; ++row) message += testing::RowText(row) + "\n";
-    });
+    host.Then([&] { message = testing::ScreenText(); });
     host.Key(kEnter);
     RestoreOneFile(1);
     EXPECT_NE(message.find(c.shown), std::string::npos) << message;

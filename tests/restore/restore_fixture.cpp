@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "state.h"
+#include "ui/screen.h"
 
 namespace corvane::testing {
 
@@ -61,6 +62,12 @@ std::vector<std::string> RestoreTest::Names(const std::string& relative) const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= kTextRows; ++row) text += RowText(row) + "\n";
+  return text;
 }
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute) {

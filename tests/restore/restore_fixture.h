@@ -31,6 +31,9 @@ class RestoreTest : public DosTest {
   FakeHost host;
 };
 
+// The text of the whole screen, one line per text row.
+std::string ScreenText();
+
 // Local time of a day and hour.
 std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0);
 

@@ -104,9 +104,7 @@ TEST_F(RestoreListTest, CancelInTheDiskBoxDuringRestoreAllSkipsOnlyThatFile) {
   EjectDisk('B');
   host.Key(AltKey('A'));
   std::string box;
-  host.Then([&] {
-    for (int row = 1; row <= 30; ++row) box += testing::RowText(row) + "\n";
-  });
+  host.Then([&] { box = testing::ScreenText(); });
   host.Key(kEsc);
   EXPECT_EQ(RunRestoreList(), ListEnd::Done);
   EXPECT_NE(box.find("Disk not ready in A."), std::string::npos) << box;
