@@ -96,6 +96,7 @@ TEST_F(CatalogueTest, SourceDialogAppendsTheBackslash) {
     S.RestoreSource.clear();
     host.Type(c.typed);
     host.Key(kF1);  // help comes and goes, the text stays
+    host.Key(kEsc);
     host.Key(c.accept);
     ASSERT_TRUE(AskRestoreSource());
     EXPECT_EQ(S.RestoreSource, c.source);
@@ -124,7 +125,8 @@ TEST_F(CatalogueTest, SourceDialogButtons) {
   };
   click(20);  // Ok
   EXPECT_TRUE(AskRestoreSource());
-  click(36);  // Help, then Quit
+  click(36);  // Help, closed with Esc, then Quit
+  host.Key(kEsc);
   click(52);
   EXPECT_FALSE(AskRestoreSource());
 }

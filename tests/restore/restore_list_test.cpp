@@ -145,9 +145,23 @@ TEST_F(RestoreListTest, QuickPicksArmAndThenRestore) {
   EXPECT_EQ(Listed(), (std::vector<std::string>{"S1.TXT", "S2.TXT", "S3.TXT", "S5.TXT"}));
 }
 
+TEST_F(RestoreListTest, HelpLeavesTheListAsItWas) {
+  Backup(30);
+  std::vector<std::uint8_t> before;
+  host.Key(kEnd);
+  host.Then([&] { before = testing::Pixels(); });
+  host.Key(AltKey('H'));
+  host.Key(kEsc);  // closes the help
+  host.Then([&] { EXPECT_TRUE(testing::Pixels() == before); });
+  host.Key(kEsc);
+  EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+  EXPECT_EQ(S.RestoreWindow.SelectedIndex, 30);
+  EXPECT_EQ(M.tk.scrollSlots[2], 30);
+}
+
 TEST_F(RestoreListTest, EmptyListOffersHelpQuitAndReloadOnly) {
   UseList({});
-  for (const std::string& key : {kEnter, AltKey('R'), AltKey('A'), kF1, kDown, kEnd, kPgDn})
+  for (const std::string& key : {kEnter, AltKey('R'), AltKey('A'), kF1, kEsc, kDown, kEnd, kPgDn})
     host.Key(key);
   host.Then([&] {
     EXPECT_EQ(testing::RowText(1).find("Select file to restore."), 28u);
