@@ -65,4 +65,5 @@ BENCHMARK(BM_WindowWaitingPollAndButtons);
 }  // namespace
 }  // namespace corvane
 
+// The one main of the benchmark binary.
 BENCHMARK_MAIN();

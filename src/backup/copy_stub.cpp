@@ -3,12 +3,8 @@
 
 namespace corvane {
 
-bool SortBackupList() {
-  return true;
-}
+bool SortBackupList() { return true; }
 void CopyPasses() {}
-int YesNoCancelAllBox(const std::string&, int) {
-  return -1;
-}
+int YesNoCancelAllBox(const std::string&, int) { return -1; }
 
 }  // namespace corvane
