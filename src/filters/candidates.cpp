@@ -4,7 +4,6 @@
 
 #include "backup/backup.h"
 #include "backup/scan.h"
-#include "dos/dos.h"
 #include "number_text.h"
 #include "state.h"
 #include "ui/input.h"
