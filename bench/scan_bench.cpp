@@ -1,6 +1,6 @@
-// (main comes from the bench binary's one BENCHMARK_MAIN, in poll_bench.cpp.)
 // The backup's directory scan and file search over a generated tree of 2,000
 // directories and 100,000 files, beside `find -newermt` over the same tree.
+// (The binary's one main is in poll_bench.cpp.)
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
