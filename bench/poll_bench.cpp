@@ -64,5 +64,3 @@ BENCHMARK(BM_WindowWaitingPollAndButtons);
 
 }  // namespace
 }  // namespace corvane
-
-BENCHMARK_MAIN();
