@@ -56,10 +56,14 @@ void RewriteFilterFile(const std::string& path, const std::vector<std::string>& 
 
 void LoadFilterList() {
   const std::string path = S.HomeDir + "SkipDir.Dat";
-  if (FindFile(path).empty()) return;
   std::vector<std::string> lines;
   bool emptyLineMet = false;
-  const bool complete = ReadFilterLines(path, lines, emptyLineMet);
+  bool complete = false;
+  try {
+    if (FindFile(path).empty()) return;
+    complete = ReadFilterLines(path, lines, emptyLineMet);
+  } catch (const DosFailure&) {
+  }
   const int loaded = std::min(static_cast<int>(lines.size()), S.FilterList.Size());
   for (int i = 1; i <= loaded; ++i) S.FilterList(i) = lines[i - 1];
   if (!complete) {
