@@ -1,9 +1,8 @@
-// Placeholder until the catalogue and copy passes land.
+// Placeholder until the four-answer question lands.
 #include "backup/backup.h"
 
 namespace corvane {
 
-void CopyPasses() {}
 int YesNoCancelAllBox(const std::string&, int) {
   return -1;
 }
