@@ -31,12 +31,15 @@ struct FileError : DosFailure {
 
 inline constexpr int kErrDeviceIo = 57;
 inline constexpr int kErrFileNotFound = 53;
+inline constexpr int kErrBadFileMode =
+    54;  // writing a file opened for input, or reading one opened for output
 inline constexpr int kErrDiskFull = 61;
 inline constexpr int kErrInputPastEnd = 62;
 inline constexpr int kErrBadFileName = 64;
 inline constexpr int kErrTooManyFiles = 67;
 inline constexpr int kErrPermissionDenied = 70;  // also: write-protected disk
 inline constexpr int kErrDiskNotReady = 71;
+inline constexpr int kErrRenameAcrossDisks = 74;
 inline constexpr int kErrPathFileAccess = 75;
 inline constexpr int kErrPathNotFound = 76;
 
@@ -47,7 +50,7 @@ struct DriveSpec {
   std::string hostDir;    // the host folder (a fixed disk), or the folder of a floppy's disks
   bool readOnly = false;  // write-protected
   bool floppy = false;
-  int sizeKB = 1440;      // floppies: 360, 720, 1200, 1440 or 2880
+  int sizeKB = 1440;  // floppies: 360, 720, 1200, 1440 or 2880
 };
 
 // Replaces the drive table. The current drive and directory become those of hostCwd

@@ -25,6 +25,13 @@ struct CheckBoxRow {
 };
 using CheckBoxTable = std::vector<CheckBoxRow>;
 
+// A button's rectangle in pixels: 5 pixels left of and above its label area, 3 below
+// the label's row and 6 right of its last cell.
+struct ButtonRect {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+ButtonRect ButtonRectangle(int column, int row, int width);
+
 // Stops the program with a message naming the button when column + width > 79 or
 // row + 3 > 30. Leaves the colour at 7; does not touch the pointer.
 void DrawButton(int column, int row, int width, const std::string& label, int hotkey);

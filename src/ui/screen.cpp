@@ -29,14 +29,18 @@ std::array<Rgb, 16> DefaultPalette() {
 
 namespace {
 
-Screen& Scr() { return M.screen; }
+Screen& Scr() {
+  return M.screen;
+}
 
 void Plot(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
   Scr().pixels[y * kScreenWidth + x] = static_cast<std::uint8_t>(colour & 15);
 }
 
-void Changed() { ++Scr().version; }
+void Changed() {
+  ++Scr().version;
+}
 
 }  // namespace
 
@@ -119,7 +123,9 @@ void SetTextPosition(int row, int column) {
   Scr().textColumn = column;
 }
 
-void SetColour(int colour) { Scr().colour = colour & 15; }
+void SetColour(int colour) {
+  Scr().colour = colour & 15;
+}
 
 void WriteText(std::string_view text, bool lineBreak) {
   Screen& s = Scr();
@@ -172,6 +178,10 @@ void Beep() {
 
 void DrawPanel(int x1, int y1, int x2, int y2) {
   FilledBox(x1, y1, x2, y2, 0);
+  DrawBevel(x1, y1, x2, y2);
+}
+
+void DrawBevel(int x1, int y1, int x2, int y2) {
   Line(x1, y1, x2, y1, 15);
   Line(x1, y1 + 1, x2 - 1, y1 + 1, 15);
   Line(x1, y1 + 2, x2 - 2, y1 + 2, 15);

@@ -68,6 +68,9 @@ void Beep();
 
 // Toolkit services.
 void DrawPanel(int x1, int y1, int x2, int y2);
+// The raised panel's bevel alone (three white lines along the top and left, three
+// dark-grey along the bottom and right), leaving the face as it is.
+void DrawBevel(int x1, int y1, int x2, int y2);
 void CenterText(std::string_view text);
 
 }  // namespace corvane

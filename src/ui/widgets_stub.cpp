@@ -1,20 +1,21 @@
-// Placeholder until the toolkit widgets land; replaced by buttons.cpp, msgbox.cpp,
+// Placeholder until the toolkit widgets land; replaced by msgbox.cpp,
 // fields.cpp and scrollbar.cpp.
-#include "ui/buttons.h"
 #include "ui/fields.h"
 #include "ui/msgbox.h"
 #include "ui/scrollbar.h"
 
 namespace corvane {
 
-void DrawButton(int, int, int, const std::string&, int) {}
-int PollButtons(const ButtonTable&) { return 0; }
-void DrawCheckBoxes(const CheckBoxTable&, const std::vector<std::string>&) {}
-void ToggleCheckBox(CheckBoxTable&, int) {}
 void OkBox(const std::vector<std::string>&, int) {}
-void OkCancelBox(const std::vector<std::string>&, int, int& result) { result = 0; }
-int YesNoBox(const std::string&, int) { return -1; }
-int YesNoCancelBox(const std::string&, int) { return -1; }
+void OkCancelBox(const std::vector<std::string>&, int, int& result) {
+  result = 0;
+}
+int YesNoBox(const std::string&, int) {
+  return -1;
+}
+int YesNoCancelBox(const std::string&, int) {
+  return -1;
+}
 void DrawFields(const FieldTable&, std::vector<std::string>&, int, int) {}
 void PickField(const FieldTable&, std::vector<std::string>&, int&, int) {}
 void EditFieldKey(const FieldTable&, std::vector<std::string>&, int, const std::string&, int) {}

@@ -42,6 +42,13 @@ class FakeHost : public Host {
   // Consecutive waiting polls with nothing queued before the host gives up (HostEnd),
   // so a test whose input runs out fails instead of hanging.
   long idleLimit = 100000;
+  // Mouse reads in a row with a button held and nothing queued (and no waiting poll
+  // between them) before the host gives up, so a hold loop cannot hang a test.
+  long heldReadLimit = 100000;
+  // Run at every mouse read, before the sample is taken (to look at the screen while
+  // a button is held, say).
+  std::function<void()> onMouseRead;
+  std::size_t QueuedMouse() const { return queuedMouse_.size(); }
 
  private:
   struct Step {
@@ -54,9 +61,19 @@ class FakeHost : public Host {
   std::deque<MouseSample> queuedMouse_;
   MouseSample mouse_;
   long idle_ = 0;
+  long heldReads_ = 0;
 };
 
 // A copy of the screen's pixels, for before/after comparisons.
-inline std::vector<std::uint8_t> Pixels() { return M.screen.pixels; }
+inline std::vector<std::uint8_t> Pixels() {
+  return M.screen.pixels;
+}
+
+// The characters of one text row (1..30) as code page 437 codes, recognised from the
+// glyphs (any pixel not of colour 0 is ink); a cell matching no glyph reads as '?'.
+// Trailing blanks are removed.
+std::string RowText(int row);
+// The colours used in one text cell other than colour 0.
+std::vector<int> CellColours(int row, int column);
 
 }  // namespace corvane::testing

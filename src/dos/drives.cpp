@@ -1,0 +1,232 @@
+#include "dos/drives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "dos/floppy.h"
+#include "dos/listing.h"
+#include "state.h"
+
+namespace corvane {
+
+namespace {
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string Canonical(const std::string& dir) {
+  char buffer[PATH_MAX];
+  if (::realpath(dir.c_str(), buffer) == nullptr) return {};
+  return buffer;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The DOS names of the host folders from root down to path, or false when one of them
+// cannot be seen through DOS.
+bool DosPartsOf(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
+  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::size_t at = root == "/" ? 0 : root.size();
+  while (dir.Ok() && at < path.size()) {
+    std::size_t end = path.find('/', at + 1);
+    if (end == std::string::npos) end = path.size();
+    std::string host = path.substr(at + 1, end - at - 1);
+    at = end;
+    auto listing = ListFolder(dir.Get());
+    auto entry = std::find_if(listing->entries.begin(), listing->entries.end(),
+                              [&](const DirEntry& e) { return e.hostName == host && e.isDir; });
+    if (entry == listing->entries.end()) return false;
+    parts.push_back(entry->dosName);
+    dir.Reset(::openat(dir.Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return dir.Ok();
+}
+
+}  // namespace
+
+DosDrive* FindDrive(char letter) {
+  letter = Upper(letter);
+  for (DosDrive& drive : M.dos.drives) {
+    if (drive.spec.letter == letter) return &drive;
+  }
+  return nullptr;
+}
+
+DosDrive& CurrentDrive() {
+  DosDrive* drive = FindDrive(M.dos.current);
+  if (drive == nullptr) ThrowCritical(kErrDiskNotReady);
+  return *drive;
+}
+
+std::string DiskFolderName(int disk) {
+  std::string number = std::to_string(disk);
+  if (number.size() < 2) number = "0" + number;
+  return "DISK" + number;
+}
+
+DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
+  if (!drive.spec.floppy) {
+    out.Reset(::open(drive.hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (out.Ok()) return DosStatus::Ok;
+    DosStatus status = StatusOfErrno(errno);
+    return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
+  }
+  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
+  std::string path = drive.hostRoot + "/" + DiskFolderName(drive.disk);
+  out.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!out.Ok()) ThrowCritical(kErrDiskNotReady);
+  return DosStatus::Ok;
+}
+
+void RequireWritable(const DosDrive& drive) {
+  if (drive.spec.readOnly) ThrowCritical(kErrPermissionDenied);
+}
+
+void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCwd) {
+  std::vector<DosDrive> table;
+  for (DriveSpec spec : drives) {
+    spec.letter = Upper(spec.letter);
+    if (spec.letter < 'A' || spec.letter > 'Z') {
+      throw std::invalid_argument(std::string("not a drive letter: ") + spec.letter);
+    }
+    if (std::any_of(table.begin(), table.end(),
+                    [&](const DosDrive& d) { return d.spec.letter == spec.letter; })) {
+      throw std::invalid_argument(std::string("drive ") + spec.letter + ": given twice");
+    }
+    if (!IsFolder(spec.hostDir)) {
+      throw std::invalid_argument("no such folder: " + spec.hostDir);
+    }
+    if (spec.floppy && FloppyGeometryOf(spec.sizeKB) == nullptr) {
+      throw std::invalid_argument("unknown floppy size: " + std::to_string(spec.sizeKB));
+    }
+    DosDrive drive;
+    drive.spec = spec;
+    drive.hostRoot = Canonical(spec.hostDir);
+    if (drive.hostRoot.empty()) throw std::invalid_argument("no such folder: " + spec.hostDir);
+    table.push_back(std::move(drive));
+  }
+  M.dos = DosState{};
+  M.dos.drives = std::move(table);
+  for (DosDrive& drive : M.dos.drives) {
+    if (drive.spec.floppy) InsertDisk(drive.spec.letter, 1);
+  }
+  if (M.dos.drives.empty()) return;
+
+  M.dos.current = FindDrive('C') ? 'C' : M.dos.drives.front().spec.letter;
+  std::string cwd = Canonical(hostCwd);
+  std::size_t best = 0;
+  for (DosDrive& drive : M.dos.drives) {
+    const std::string& root = drive.hostRoot;
+    bool inside = !drive.spec.floppy && !cwd.empty() &&
+                  (cwd == root || (cwd.compare(0, root.size(), root) == 0 &&
+                                   (root == "/" || cwd[root.size()] == '/')));
+    if (!inside || root.size() < best) continue;
+    std::vector<std::string> parts;
+    if (!DosPartsOf(root, cwd, parts)) parts.clear();
+    best = root.size();
+    drive.cwd = std::move(parts);
+    M.dos.current = drive.spec.letter;
+  }
+}
+
+std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::string& dataHome) {
+  std::string floppyDir = dataHome + "/corvane/A";
+  // The default floppy folder is the program's own: make it on first use.
+  ::mkdir(dataHome.c_str(), 0755);
+  ::mkdir((dataHome + "/corvane").c_str(), 0755);
+  ::mkdir(floppyDir.c_str(), 0755);
+  DriveSpec c;
+  c.letter = 'C';
+  c.hostDir = hostCwd;
+  DriveSpec a;
+  a.letter = 'A';
+  a.hostDir = floppyDir;
+  a.floppy = true;
+  a.sizeKB = 1440;
+  return {c, a};
+}
+
+bool DriveMounted(char letter) {
+  return FindDrive(letter) != nullptr;
+}
+
+bool IsFloppy(char letter) {
+  const DosDrive* drive = FindDrive(letter);
+  return drive != nullptr && drive->spec.floppy;
+}
+
+std::vector<char> MountedDrives() {
+  std::vector<char> letters;
+  for (const DosDrive& drive : M.dos.drives) letters.push_back(drive.spec.letter);
+  std::sort(letters.begin(), letters.end());
+  return letters;
+}
+
+void InsertDisk(char letter, int n) {
+  DosDrive* drive = FindDrive(letter);
+  if (drive == nullptr || !drive->spec.floppy) return;
+  drive->disk = 0;
+  drive->cwd.clear();
+  if (n < 1 || n > 999) return;
+  drive->lastDisk = n;
+  std::string path = drive->hostRoot + "/" + DiskFolderName(n);
+  ::mkdir(path.c_str(), 0777);
+  struct stat st {};
+  // A disk is a real folder of the drive's own, never a link to somewhere else.
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) drive->disk = n;
+}
+
+void InsertNextDisk(char letter) {
+  const DosDrive* drive = FindDrive(letter);
+  if (drive == nullptr) return;
+  InsertDisk(letter, (drive->disk != 0 ? drive->disk : drive->lastDisk) + 1);
+}
+
+void EjectDisk(char letter) {
+  DosDrive* drive = FindDrive(letter);
+  if (drive == nullptr || !drive->spec.floppy) return;
+  drive->disk = 0;
+  drive->cwd.clear();
+}
+
+int DiskInDrive(char letter) {
+  const DosDrive* drive = FindDrive(letter);
+  return drive != nullptr && drive->spec.floppy ? drive->disk : 0;
+}
+
+char FirstFloppy() {
+  for (char letter : MountedDrives()) {
+    if (IsFloppy(letter)) return letter;
+  }
+  return 0;
+}
+
+std::string CurrentDirectoryOf(char letter) {
+  const DosDrive* drive = FindDrive(letter);
+  std::string dir;
+  if (drive != nullptr) {
+    for (const std::string& part : drive->cwd) dir += "\\" + part;
+  }
+  return dir.empty() ? "\\" : dir;
+}
+
+void CurrentDriveLetter(std::string& text) {
+  if (!text.empty() && M.dos.current != 0) text[0] = M.dos.current;
+}
+
+void SelectDrive(const std::string& drive) {
+  if (!drive.empty() && FindDrive(drive[0]) != nullptr) M.dos.current = Upper(drive[0]);
+}
+
+}  // namespace corvane

@@ -1,0 +1,111 @@
+// Deleting, renaming and making directories.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "dos/dos.h"
+#include "dos/drives.h"
+#include "dos/floppy.h"
+#include "dos/listing.h"
+#include "dos/names.h"
+#include "dos/resolve.h"
+
+namespace corvane {
+
+namespace {
+
+void Check(DosStatus status) {
+  if (status != DosStatus::Ok) ThrowStatement(status);
+}
+
+void LocateOrThrow(const std::string& path, Located& where) {
+  Check(Locate(path, where));
+}
+
+// A visible, writable regular file of the folder, as DOS may delete or replace it.
+DosStatus Replaceable(int dirFd, const DirEntry& entry) {
+  struct stat st {};
+  if (::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return DosStatus::FileNotFound;
+  }
+  if (!S_ISREG(st.st_mode)) return DosStatus::FileNotFound;
+  if ((st.st_mode & S_IWUSR) == 0) return DosStatus::AccessDenied;
+  return DosStatus::Ok;
+}
+
+bool Hidden(const DirEntry& entry) {
+  return entry.hostName.front() == '.';
+}
+
+}  // namespace
+
+void Kill(const std::string& path) {
+  Located where;
+  LocateOrThrow(path, where);
+  std::vector<const DirEntry*> doomed;
+  if (HasWildcards(where.name)) {
+    std::string fields = FcbFields(where.name);
+    for (const DirEntry& entry : where.listing->entries) {
+      if (!entry.isDir && !Hidden(entry) && FcbMatch(fields, entry.dosName))
+        doomed.push_back(&entry);
+    }
+  } else if (where.entry != nullptr && !where.entry->isDir && !Hidden(*where.entry)) {
+    doomed.push_back(where.entry);
+  }
+  if (doomed.empty()) Check(DosStatus::FileNotFound);
+  RequireWritable(*where.drive);
+  for (const DirEntry* entry : doomed) Check(Replaceable(where.folder.Get(), *entry));
+  ForgetListing(where.folder.Get());
+  for (const DirEntry* entry : doomed) {
+    if (::unlinkat(where.folder.Get(), entry->hostName.c_str(), 0) != 0) {
+      Check(StatusOfErrno(errno));
+    }
+  }
+}
+
+void MkDir(const std::string& path) {
+  Located where;
+  LocateOrThrow(path, where);
+  if (where.entry != nullptr) Check(DosStatus::AccessDenied);
+  RequireWritable(*where.drive);
+  std::string host;
+  Check(NewHostName(where, host));
+  Check(RoomForEntry(*where.drive, where.InRoot(), *where.listing, 1));
+  ForgetListing(where.folder.Get());
+  if (::mkdirat(where.folder.Get(), host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
+}
+
+void Name(const std::string& from, const std::string& to) {
+  Located source;
+  LocateOrThrow(from, source);
+  if (source.entry == nullptr || source.entry->isDir) Check(DosStatus::FileNotFound);
+  Located target;
+  LocateOrThrow(to, target);
+  if (target.drive != source.drive) throw FileError(kErrRenameAcrossDisks, "Rename across disks");
+  RequireWritable(*source.drive);
+  Check(Replaceable(source.folder.Get(), *source.entry) == DosStatus::FileNotFound
+            ? DosStatus::FileNotFound
+            : DosStatus::Ok);
+  bool sameFolder = source.folderParts == target.folderParts;
+  std::string host;
+  if (target.entry != nullptr) {
+    if (sameFolder && target.entry == source.entry) return;
+    if (target.entry->isDir) Check(DosStatus::AccessDenied);
+    Check(Replaceable(target.folder.Get(), *target.entry));
+    host = target.entry->hostName;
+  } else {
+    Check(NewHostName(target, host));
+    if (!sameFolder) Check(RoomForEntry(*target.drive, target.InRoot(), *target.listing, 0));
+  }
+  ForgetListing(source.folder.Get());
+  ForgetListing(target.folder.Get());
+  if (::renameat(source.folder.Get(), source.entry->hostName.c_str(), target.folder.Get(),
+                 host.c_str()) != 0) {
+    Check(StatusOfErrno(errno));
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,115 @@
+#include "dos/host_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/dos.h"
+
+namespace corvane {
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    Reset(other.fd_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void Fd::Reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+bool Fd::Close() {
+  if (fd_ < 0) return true;
+  int result = ::close(fd_);
+  fd_ = -1;
+  return result == 0;
+}
+
+DosStatus StatusOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ELOOP:
+    case ENXIO:
+    case ENODEV:
+      return DosStatus::FileNotFound;
+    case ENOTDIR:
+      return DosStatus::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosStatus::TooManyFiles;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DosStatus::DiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:
+      return DosStatus::BadName;
+    case EEXIST:
+    case ENOTEMPTY:
+      return DosStatus::Exists;
+    case EIO:
+      ThrowCritical(kErrDeviceIo);
+    case EROFS:
+      ThrowCritical(kErrPermissionDenied);
+    default:
+      return DosStatus::AccessDenied;
+  }
+}
+
+int StatementError(DosStatus status) {
+  switch (status) {
+    case DosStatus::FileNotFound:
+    case DosStatus::NoMoreFiles:
+      return kErrFileNotFound;
+    case DosStatus::PathNotFound:
+      return kErrPathNotFound;
+    case DosStatus::TooManyFiles:
+    case DosStatus::DirectoryFull:
+      return kErrTooManyFiles;
+    case DosStatus::DiskFull:
+      return kErrDiskFull;
+    case DosStatus::BadName:
+      return kErrBadFileName;
+    default:
+      return kErrPathFileAccess;
+  }
+}
+
+void ThrowStatement(DosStatus status) {
+  int code = StatementError(status);
+  const char* what = code == kErrFileNotFound   ? "File not found"
+                     : code == kErrPathNotFound ? "Path not found"
+                     : code == kErrTooManyFiles ? "Too many files"
+                     : code == kErrDiskFull     ? "Disk full"
+                     : code == kErrBadFileName  ? "Bad file name"
+                                                : "Path/File access error";
+  throw FileError(code, what);
+}
+
+void ThrowCritical(int code) {
+  const char* what = code == kErrDiskNotReady       ? "Disk not ready"
+                     : code == kErrPermissionDenied ? "Permission denied"
+                                                    : "Device I/O error";
+  throw CriticalError(code, what);
+}
+
+DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out) {
+  Fd fd(::openat(dirFd, hostName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.Ok()) return errno == EISDIR ? DosStatus::AccessDenied : StatusOfErrno(errno);
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  if (S_ISDIR(st.st_mode)) return DosStatus::AccessDenied;
+  if (!S_ISREG(st.st_mode)) return DosStatus::FileNotFound;
+  // Reads must block normally from here on.
+  int flags = ::fcntl(fd.Get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  out = std::move(fd);
+  return DosStatus::Ok;
+}
+
+}  // namespace corvane

@@ -1,0 +1,50 @@
+#pragma once
+// DOS paths onto host folders: the drive prefix, the current directory, "." and "..",
+// names looked up without regard to case (aliases included). Every step opens one
+// visible folder of the drive, never through a link, so nothing outside the drive's
+// folder can be reached and ".." stops at the drive's root.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos/dos_state.h"
+#include "dos/host_io.h"
+
+namespace corvane {
+
+struct DosPath {
+  DosDrive* drive = nullptr;
+  std::vector<std::string> parts;  // upper-case DOS names below the root
+  bool named = false;              // the path ends in a name (not "\", "." or "..")
+};
+
+// PathNotFound for an invalid drive or an empty path. Throws nothing.
+DosStatus ParseDosPath(const std::string& path, DosPath& out);
+
+// Opens the folder named by the first `count` parts. PathNotFound when one is missing.
+DosStatus OpenFolder(const DosDrive& drive, const std::vector<std::string>& parts,
+                     std::size_t count, Fd& out);
+
+// Where a named entry is, or would be created.
+struct Located {
+  DosDrive* drive = nullptr;
+  std::vector<std::string> folderParts;  // the folder that holds it
+  Fd folder;
+  std::shared_ptr<const Listing> listing;
+  const DirEntry* entry = nullptr;  // nullptr when there is no such entry
+  std::string name;                 // the DOS name asked for
+  bool InRoot() const { return folderParts.empty(); }
+};
+
+// PathNotFound when the folder is missing or the path names no entry (a root, ".").
+// A floppy without a disk raises the critical error.
+DosStatus Locate(const std::string& path, Located& out);
+
+// Opens a located regular file for reading.
+DosStatus OpenLocatedFile(const Located& where, Fd& out);
+
+// The host name to create for a DOS name that is not there yet: the name upper-cased;
+// BadName when it is not a valid 8.3 name.
+DosStatus NewHostName(const Located& where, std::string& hostName);
+
+}  // namespace corvane

@@ -1,0 +1,101 @@
+// Directory searches through the one search record.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "dos/dos.h"
+#include "dos/listing.h"
+#include "dos/names.h"
+#include "dos/resolve.h"
+#include "state.h"
+
+namespace corvane {
+
+namespace {
+
+bool FoundOf(int dirFd, const DirEntry& entry, int mask, FoundEntry& found) {
+  bool hidden = entry.hostName.front() == '.';
+  if (hidden && (mask & kAttrHidden) == 0) return false;
+  if (entry.isDir && (mask & kAttrDirectory) == 0) return false;
+  found.name = entry.dosName;
+  found.attribute = static_cast<std::uint8_t>((hidden ? kAttrHidden : 0) |
+                                              (entry.isDir ? kAttrDirectory : kAttrArchive));
+  found.size = 0;
+  if (entry.isDir) return true;
+  struct stat st {};
+  if (::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
+    return false;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) found.attribute |= kAttrReadOnly;
+  found.size = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
+  return true;
+}
+
+}  // namespace
+
+int FindFirst(const std::string& pattern, int attributeMask) {
+  if (pattern.empty()) return -1;
+  SearchRecord& search = M.dos.search;
+  search.matches.clear();
+  search.next = 0;
+  DosPath parsed;
+  DosStatus status = ParseDosPath(pattern, parsed);
+  if (status == DosStatus::Ok && !parsed.named) status = DosStatus::PathNotFound;
+  Fd dir;
+  if (status == DosStatus::Ok) {
+    status = OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size() - 1, dir);
+  }
+  if (status != DosStatus::Ok) {
+    return status == DosStatus::TooManyFiles ? 4 : 3;
+  }
+  const std::string& name = parsed.parts.back();
+  std::string fields = FcbFields(name);
+  if (parsed.parts.size() > 1 && (attributeMask & kAttrDirectory) != 0) {
+    for (const char* dots : {".", ".."}) {
+      if (FcbMatch(fields, dots)) search.matches.push_back({dots, kAttrDirectory, 0});
+    }
+  }
+  auto listing = ListFolder(dir.Get());
+  FoundEntry found;
+  for (const DirEntry& entry : listing->entries) {
+    if (FcbMatch(fields, entry.dosName) && FoundOf(dir.Get(), entry, attributeMask, found)) {
+      search.matches.push_back(found);
+    }
+  }
+  if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
+  return FindNext();
+}
+
+int FindNext() {
+  SearchRecord& search = M.dos.search;
+  if (search.next >= search.matches.size()) {
+    search.matches.clear();
+    search.next = 0;
+    return 18;
+  }
+  search.found = std::move(search.matches[search.next++]);
+  return 0;
+}
+
+std::string FindFile(const std::string& pattern) {
+  int code = pattern.empty() ? FindNext() : FindFirst(pattern, 0);
+  return code == 0 ? FoundName() : std::string();
+}
+
+int FoundAttribute() {
+  return M.dos.search.found.attribute;
+}
+
+std::string FoundName() {
+  return M.dos.search.found.name;
+}
+
+void FoundSize(std::uint16_t& low, std::uint16_t& high) {
+  low = static_cast<std::uint16_t>(M.dos.search.found.size & 0xFFFF);
+  high = static_cast<std::uint16_t>(M.dos.search.found.size >> 16);
+}
+
+}  // namespace corvane

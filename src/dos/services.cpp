@@ -1,0 +1,101 @@
+// Disk space, existence tests and file dates.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dos/dos.h"
+#include "dos/dos_date.h"
+#include "dos/drives.h"
+#include "dos/floppy.h"
+#include "dos/resolve.h"
+#include "state.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint64_t kMaxCount = 0xFFFF;
+constexpr std::uint64_t kMaxSectorBytes = 32768;
+constexpr std::uint64_t kMaxClusterBytes = kMaxSectorBytes * 32768;
+
+// A fixed drive's figures from the host file system: the block size as the cluster,
+// made larger (sectors of 512 bytes, then larger sectors) until the counts fit their
+// 16 bits, so that a large disk reports its true space instead of wrapping.
+void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t& totalClusters,
+               std::uint16_t& bytesPerSector, std::uint16_t& sectorsPerCluster) {
+  struct statvfs vfs {};
+  if (::statvfs(drive.hostRoot.c_str(), &vfs) != 0) {
+    freeClusters = totalClusters = bytesPerSector = 0;
+    sectorsPerCluster = 0xFFFF;
+    return;
+  }
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
+  std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  std::uint64_t cluster = kSectorBytes;
+  while (cluster < unit && cluster < kMaxClusterBytes) cluster *= 2;
+  while (total / cluster > kMaxCount && cluster < kMaxClusterBytes) cluster *= 2;
+  std::uint64_t sectors = std::min<std::uint64_t>(cluster / kSectorBytes, 32768);
+  sectorsPerCluster = static_cast<std::uint16_t>(sectors);
+  bytesPerSector = static_cast<std::uint16_t>(cluster / sectors);
+  totalClusters = static_cast<std::uint16_t>(std::min(total / cluster, kMaxCount));
+  freeClusters = static_cast<std::uint16_t>(std::min(free / cluster, kMaxCount));
+}
+
+// Opens the file at path for reading, as DOS function 3Dh would.
+bool OpenForReading(const std::string& path, Fd& fd) {
+  Located where;
+  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd) == DosStatus::Ok;
+}
+
+}  // namespace
+
+void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
+                   std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
+                   std::uint16_t& sectorsPerCluster) {
+  const DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
+  if (mounted == nullptr) {
+    freeClusters = totalClusters = bytesPerSector = 0;
+    sectorsPerCluster = 0xFFFF;
+    return;
+  }
+  if (!mounted->spec.floppy) {
+    HostSpace(*mounted, freeClusters, totalClusters, bytesPerSector, sectorsPerCluster);
+    return;
+  }
+  FloppyUsage usage = UsageOf(*mounted);
+  freeClusters = static_cast<std::uint16_t>(usage.FreeClusters());
+  totalClusters = static_cast<std::uint16_t>(usage.totalClusters);
+  bytesPerSector = kSectorBytes;
+  sectorsPerCluster = static_cast<std::uint16_t>(usage.clusterBytes / kSectorBytes);
+}
+
+int FileExists(const std::string& path) {
+  Fd fd;
+  return OpenForReading(path, fd) ? -1 : 0;
+}
+
+void FileDate(const std::string& path, int& month, int& day, int& year) {
+  Fd fd;
+  struct stat st {};
+  if (!OpenForReading(path, fd) || ::fstat(fd.Get(), &st) != 0) {
+    month = -1;
+    return;
+  }
+  DosDateOf(st.st_mtime, month, day, year);
+}
+
+int DirExists(const std::string& path) {
+  // The answer comes from resolving the path alone, so the current drive and every
+  // drive's current directory stay as they were, even when a critical error ends it.
+  if (path.size() >= 2 && path[1] == ':' && FindDrive(path[0]) == nullptr) return 0;
+  DosPath parsed;
+  if (ParseDosPath(path, parsed) != DosStatus::Ok) return 0;
+  Fd dir;
+  return OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) == DosStatus::Ok ? -1
+                                                                                            : 0;
+}
+
+}  // namespace corvane

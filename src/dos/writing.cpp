@@ -1,0 +1,87 @@
+#include "dos/writing.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+#include "dos/drives.h"
+#include "dos/floppy.h"
+#include "dos/listing.h"
+
+namespace corvane {
+
+DosStatus FileWriter::Write(const char* data, std::size_t count) {
+  std::uint64_t room = limit > size ? limit - size : 0;
+  std::size_t fits = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
+  std::size_t done = 0;
+  while (done < fits) {
+    ssize_t n = ::write(fd.Get(), data + done, fits - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      DosStatus status = StatusOfErrno(errno);
+      size += done;
+      return status == DosStatus::DiskFull ? status : DosStatus::AccessDenied;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  size += done;
+  return done == count ? DosStatus::Ok : DosStatus::DiskFull;
+}
+
+DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
+                        const struct stat* notSameAs) {
+  RequireWritable(*where.drive);
+  std::string host;
+  bool created = where.entry == nullptr;
+  if (created) {
+    DosStatus status = NewHostName(where, host);
+    if (status == DosStatus::Ok)
+      status = RoomForEntry(*where.drive, where.InRoot(), *where.listing, 0);
+    if (status != DosStatus::Ok) return status;
+  } else {
+    if (where.entry->isDir) return DosStatus::AccessDenied;
+    host = where.entry->hostName;
+  }
+  int dir = where.folder.Get();
+  struct stat st {};
+  if (::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // Read-only for whoever runs the program, as DOS would refuse it.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosStatus::AccessDenied;
+  }
+  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if (mode == CreateMode::Append) flags |= O_APPEND;
+  Fd fd(::openat(dir, host.c_str(), flags, 0666));
+  if (!fd.Ok()) {
+    DosStatus status = StatusOfErrno(errno);
+    return status == DosStatus::FileNotFound ? DosStatus::AccessDenied : status;
+  }
+  if (created) ForgetListing(dir);
+  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;
+  if (notSameAs != nullptr && st.st_dev == notSameAs->st_dev && st.st_ino == notSameAs->st_ino) {
+    return DosStatus::AccessDenied;
+  }
+  int fileFlags = ::fcntl(fd.Get(), F_GETFL);
+  if (fileFlags >= 0) ::fcntl(fd.Get(), F_SETFL, fileFlags & ~O_NONBLOCK);
+  if (mode == CreateMode::Truncate && st.st_size != 0) {
+    if (::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
+    st.st_size = 0;
+  }
+  out.fd = std::move(fd);
+  out.size = static_cast<std::uint64_t>(st.st_size);
+  out.limit = std::numeric_limits<std::uint64_t>::max();
+  if (where.drive->spec.floppy) {
+    FloppyUsage usage = UsageOf(*where.drive);
+    out.limit = static_cast<std::uint64_t>(ClustersFor(out.size, usage.clusterBytes) +
+                                           usage.FreeClusters()) *
+                static_cast<std::uint64_t>(usage.clusterBytes);
+  }
+  return DosStatus::Ok;
+}
+
+}  // namespace corvane

@@ -1,0 +1,104 @@
+#include "host/corvane_main.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "host/headless_host.h"
+#include "host/options.h"
+#include "host/script.h"
+#include "host/sdl_host.h"
+#include "shell/shell.h"
+#include "state.h"
+
+namespace corvane {
+
+namespace {
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "corvane: %s\n", message.c_str());
+  return status;
+}
+
+std::string ReadScript(const std::string& path) {
+  if (path == "-") return {std::istreambuf_iterator<char>(std::cin), {}};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw OptionError("--headless: cannot read the script " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs the program on this host; `quit` says how a run ends in which the program
+// quit by itself.
+template <class Quit>
+int RunProgram(Host& host, Quit quit) {
+  M.host = &host;
+  HostEnd end;
+  try {
+    StartUp();
+    MainLoop();
+    QuitProgram();
+    end = quit();
+  } catch (const HostEnd& e) {
+    end = e;
+  } catch (const std::exception& e) {
+    end = {1, std::string("corvane: ") + e.what()};
+  }
+  M.host = nullptr;
+  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  return end.status;
+}
+
+}  // namespace
+
+int CorvaneMain(int argc, char** argv) {
+  M = Machine{};
+  S = State{};
+  HostOptions options;
+  std::vector<ScriptCommand> script;
+  try {
+    options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    }
+    if (options.version) {
+      std::printf("corvane %s\n", CORVANE_VERSION);
+      return 0;
+    }
+    if (options.headless) script = ParseScript(ReadScript(options.script));
+  } catch (const OptionError& e) {
+    return Fail(2, e.what());
+  } catch (const ScriptError& e) {
+    return Fail(2, e.what());
+  }
+
+  std::error_code ec;
+  std::string cwd = std::filesystem::current_path(ec).string();
+  try {
+    MountDrives(options.drives.empty() ? DefaultDrives(cwd, DataHome()) : options.drives, cwd);
+  } catch (const std::invalid_argument& e) {
+    return Fail(2, e.what());
+  }
+  M.printer = options.printer;
+  M.memoryKB = options.memoryKB;
+
+  if (options.headless) {
+    HeadlessHost host(std::move(script), {.mouse = !options.noMouse});
+    return RunProgram(host, [&] { return host.ProgramQuit(); });
+  }
+  std::unique_ptr<SdlHost> window;
+  try {
+    window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse});
+  } catch (const std::runtime_error& e) {
+    return Fail(1, e.what());
+  }
+  return RunProgram(*window, [] { return HostEnd{0, ""}; });
+}
+
+}  // namespace corvane

@@ -1,0 +1,346 @@
+#include "host/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "dos/dos.h"
+#include "host/cp437_text.h"
+#include "host/frame.h"
+#include "state.h"
+#include "ui/input.h"
+
+namespace corvane {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Busy polls look at the window at most this often, so a loop polling before every
+// step is not slowed; what it draws is shown at most at the second rate.
+constexpr auto kPumpEvery = milliseconds(4);
+constexpr auto kPresentEvery = milliseconds(16);
+// How long an idle waiting poll sleeps at most, waiting for an event.
+constexpr int kIdlePauseMs = 10;
+// Reads of one mouse state before a newer button state is given out, so that a
+// press and release in quick succession are both seen.
+constexpr int kReadsPerButtonState = 2;
+
+constexpr int kBeepHz = 800;
+constexpr int kAudioRate = 22050;
+
+std::string KeyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return kEnter;
+    case SDLK_ESCAPE:
+      return kEsc;
+    case SDLK_BACKSPACE:
+      return kBackspace;
+    case SDLK_TAB:
+      return kTab;
+    case SDLK_UP:
+      return kUp;
+    case SDLK_DOWN:
+      return kDown;
+    case SDLK_LEFT:
+      return kLeft;
+    case SDLK_RIGHT:
+      return kRight;
+    case SDLK_HOME:
+      return kHome;
+    case SDLK_END:
+      return kEnd;
+    case SDLK_PAGEUP:
+      return kPgUp;
+    case SDLK_PAGEDOWN:
+      return kPgDn;
+    case SDLK_DELETE:
+      return kDel;
+    default:
+      if (k >= SDLK_F1 && k <= SDLK_F10) return FunctionKey(1 + (k - SDLK_F1));
+      return {};
+  }
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(kScreenWidth * kScreenHeight);
+  std::uint64_t shownVersion = ~std::uint64_t(0);
+  bool mustShow = true;
+  bool pointerShown = true;
+  bool fullScreen = false;
+  bool closed = false;
+  bool idlePause = true;
+  bool dropText = false;  // the text of an Alt+letter or Alt+Enter just handled
+  bool mouse = true;
+  std::deque<std::string> keys;
+  MouseSample sample;                  // what reads give now
+  std::deque<MouseSample> nextStates;  // button changes still to give out
+  int readsOfSample = kReadsPerButtonState;
+  unsigned calls = 0;
+  Clock::time_point lastPump{}, lastPresent{}, lastEvent{};
+  std::string title;
+  SDL_AudioDeviceID audio = 0;
+  bool audioTried = false;
+
+  ~Impl() {
+    if (audio) SDL_CloseAudioDevice(audio);
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  void PushKey(const std::string& key) {
+    if (!key.empty() && keys.size() < 64) keys.push_back(key);
+  }
+
+  MouseSample& LatestMouse() { return nextStates.empty() ? sample : nextStates.back(); }
+
+  void MoveTo(int x, int y) {
+    MouseSample& m = LatestMouse();
+    m.x = std::clamp(x, 0, kScreenWidth - 1);
+    m.y = std::clamp(y, 0, kScreenHeight - 1);
+  }
+
+  void Button(const SDL_MouseButtonEvent& b) {
+    MouseSample next = LatestMouse();
+    bool down = b.type == SDL_MOUSEBUTTONDOWN;
+    if (b.button == SDL_BUTTON_LEFT) next.left = down;
+    if (b.button == SDL_BUTTON_RIGHT) next.right = down;
+    nextStates.push_back(next);
+    MoveTo(b.x, b.y);
+  }
+
+  void UpdateTitle() {
+    std::string t = "Corvane";
+    if (char f = FirstFloppy()) {
+      int disk = DiskInDrive(f);
+      t += std::string(" - drive ") + f + ": " +
+           (disk ? "disk " + std::to_string(disk) : std::string("no disk"));
+    }
+    if (t != title) {
+      title = t;
+      SDL_SetWindowTitle(window, title.c_str());
+    }
+  }
+
+  void KeyDown(const SDL_Keysym& key) {
+    bool alt = key.mod & KMOD_ALT, ctrl = key.mod & KMOD_CTRL;
+    dropText = false;
+    if (alt && (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)) {
+      fullScreen = !fullScreen;
+      SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      mustShow = dropText = true;
+    } else if (ctrl && (key.sym == SDLK_F3 || key.sym == SDLK_F4)) {
+      if (char f = FirstFloppy()) key.sym == SDLK_F4 ? InsertNextDisk(f) : EjectDisk(f);
+    } else if (alt && !ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+      PushKey(AltKey(static_cast<char>(key.sym)));
+      dropText = true;
+    } else {
+      PushKey(KeyOf(key.sym));
+    }
+  }
+
+  void Handle(const SDL_Event& e) {
+    lastEvent = Clock::now();
+    switch (e.type) {
+      case SDL_QUIT:
+        closed = true;
+        break;
+      case SDL_KEYDOWN:
+        KeyDown(e.key.keysym);
+        break;
+      case SDL_TEXTINPUT:
+        if (dropText) {
+          dropText = false;
+        } else if (auto text = Utf8ToCp437(e.text.text)) {
+          for (char c : *text) PushKey(std::string(1, c));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        MoveTo(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (mouse) Button(e.button);
+        break;
+      case SDL_WINDOWEVENT:
+        mustShow = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Takes every waiting event, then shows the screen if it changed.
+  void Pump(bool presentNow) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e);
+    if (closed) throw HostEnd{0, ""};
+    Clock::time_point now = Clock::now();
+    lastPump = now;
+    if (presentNow || now - lastPresent >= kPresentEvery) Show(now);
+  }
+
+  void Show(Clock::time_point now) {
+    bool pointer = mouse && M.screen.graphics && M.screen.pointerLevel == 0;
+    if (pointer != pointerShown) {
+      SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
+      pointerShown = pointer;
+    }
+    UpdateTitle();
+    if (!mustShow && M.screen.version == shownVersion) return;
+    std::array<std::uint32_t, 16> argb = PaletteArgb(M.screen.palette);
+    const std::uint8_t* p = M.screen.pixels.data();
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = argb[p[i] & 15];
+    SDL_UpdateTexture(texture, nullptr, frame.data(), kScreenWidth * 4);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    shownVersion = M.screen.version;
+    mustShow = false;
+    lastPresent = now;
+  }
+
+  // The cheap look at the window of a busy poll or a mouse read: a counter first,
+  // the clock only on every eighth call.
+  void Tick() {
+    if ((++calls & 7) != 0) return;
+    if (Clock::now() - lastPump >= kPumpEvery) Pump(false);
+  }
+
+  void Pause(int ms) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) Handle(e);
+    Pump(true);
+  }
+
+  std::string TakeKey() {
+    if (keys.empty()) return {};
+    std::string k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+
+  void Open(const Settings& settings) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    mouse = settings.mouse;
+    int scale = settings.scale;
+    if (scale <= 0) {
+      SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+      SDL_GetDisplayUsableBounds(0, &usable);
+      scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    window = SDL_CreateWindow("Corvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kScreenWidth * scale, kScreenHeight * scale, 0);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer) {
+      SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);
+      SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  kScreenWidth, kScreenHeight);
+    }
+    if (!texture)
+      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_StartTextInput();
+    sample = {kScreenWidth / 2, kScreenHeight / 2, false, false};
+    UpdateTitle();
+    Pump(true);
+  }
+
+  void Beep() {
+    if (!audioTried) {
+      audioTried = true;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{}, have{};
+        want.freq = kAudioRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 512;
+        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+      }
+    }
+    if (!audio) return;  // no sound device: silent
+    std::vector<std::int16_t> tone(kAudioRate / 4);
+    for (std::size_t i = 0; i < tone.size(); ++i) {
+      double phase = std::fmod(double(i) * kBeepHz / kAudioRate, 1.0);
+      double fade = std::min(1.0, std::min(i, tone.size() - i) / 200.0);  // no clicks
+      tone[i] = static_cast<std::int16_t>((phase < 0.5 ? 3000 : -3000) * fade);
+    }
+    SDL_ClearQueuedAudio(audio);
+    SDL_QueueAudio(audio, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
+    SDL_PauseAudioDevice(audio, 0);
+  }
+};
+
+SdlHost::SdlHost(Settings settings) : impl_(std::make_unique<Impl>()) {
+  impl_->Open(settings);
+}
+
+SdlHost::~SdlHost() = default;
+
+std::string SdlHost::PollKey(PollKind kind) {
+  Impl& w = *impl_;
+  if (!w.keys.empty()) return w.TakeKey();
+  if (kind == PollKind::Waiting && w.idlePause) {
+    w.Pump(true);
+    if (w.keys.empty()) w.Pause(kIdlePauseMs);
+  } else {
+    w.Tick();
+  }
+  return w.TakeKey();
+}
+
+MouseSample SdlHost::ReadMouse() {
+  Impl& w = *impl_;
+  bool held = w.sample.left || w.sample.right;
+  if (held && w.nextStates.empty() && Clock::now() - w.lastEvent > milliseconds(100))
+    w.Pause(2);  // a button held still: the hold loop need not spin
+  else
+    w.Tick();
+  if (!w.nextStates.empty() && w.readsOfSample >= kReadsPerButtonState) {
+    w.sample = w.nextStates.front();
+    w.nextStates.pop_front();
+    w.readsOfSample = 0;
+  }
+  ++w.readsOfSample;
+  return w.sample;
+}
+
+int SdlHost::MouseButtonCount() {
+  return impl_->mouse ? 2 : 0;
+}
+
+void SdlHost::Beep() {
+  impl_->Beep();
+}
+
+double SdlHost::Now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void SdlHost::TextMode() {
+  impl_->Pump(true);
+}
+
+void SdlHost::SetIdlePause(bool on) {
+  impl_->idlePause = on;
+}
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+#pragma once
+// A scratch folder mounted as drives for the DOS layer's tests: C: a fixed disk,
+// A: a 1440 KB floppy drive. Removed, and the drives unmounted, when the test ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dos/dos.h"
+
+namespace corvane::testing {
+
+class DosTest : public ::testing::Test {
+ protected:
+  DosTest();
+  ~DosTest() override;
+
+  // Mounts again with these drives (hostDir relative to the scratch folder).
+  void Mount(std::vector<DriveSpec> drives, const std::string& cwd = "c");
+  // Host paths relative to the scratch folder.
+  std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
+  void MakeFile(const std::string& relative, std::size_t size, char fill = 'x');
+  void MakeFileWith(const std::string& relative, const std::string& bytes);
+  void MakeFolder(const std::string& relative);
+  std::string Contents(const std::string& relative) const;
+  bool HostExists(const std::string& relative) const;
+
+  std::filesystem::path root_;
+};
+
+}  // namespace corvane::testing

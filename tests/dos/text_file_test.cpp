@@ -1,0 +1,123 @@
+#include <filesystem>
+#include <functional>
+
+#include "dos/dos_fixture.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DosTest;
+
+class TextFileTest : public DosTest {};
+
+int StatementCode(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const FileError& e) {
+    return e.code;
+  }
+  return 0;
+}
+
+TEST_F(TextFileTest, LinesAreWrittenWithCrLfAndAppended) {
+  {
+    TextFile out("C:\\FileList.CRV", OpenMode::Output);
+    out.WriteLine("C:\\DOS\\EDIT.COM");
+    out.WriteLine("");
+    out.Write("tail");
+  }
+  EXPECT_EQ(Contents("c/FILELIST.CRV"), "C:\\DOS\\EDIT.COM\r\n\r\ntail");
+  TextFile more("C:\\FILELIST.CRV", OpenMode::Append);
+  more.WriteLine("!");
+  more.Close();
+  EXPECT_EQ(Contents("c/FILELIST.CRV"), "C:\\DOS\\EDIT.COM\r\n\r\ntail!\r\n");
+  TextFile again("C:\\FILELIST.CRV", OpenMode::Output);
+  again.Close();
+  EXPECT_EQ(Contents("c/FILELIST.CRV"), "");
+}
+
+TEST_F(TextFileTest, LinesEndAtCrLfCrOrLfAndAtCtrlZ) {
+  std::string big(5000, 'b');
+  MakeFileWith("c/IN.TXT", "one\r\ntwo\rthree\nfour\r\n\r\n" + big + "\r\nlast\x1A junk");
+  TextFile in("C:\\IN.TXT", OpenMode::Input);
+  std::vector<std::string> lines;
+  while (!in.Eof()) lines.push_back(in.ReadLine());
+  EXPECT_EQ(lines, std::vector<std::string>({"one", "two", "three", "four", "", big, "last"}));
+  EXPECT_EQ(StatementCode([&] { in.ReadLine(); }), kErrInputPastEnd);
+}
+
+TEST_F(TextFileTest, AnEmptyFileIsAtItsEnd) {
+  MakeFileWith("c/EMPTY.TXT", "");
+  TextFile in("C:\\EMPTY.TXT", OpenMode::Input);
+  EXPECT_TRUE(in.Eof());
+}
+
+TEST_F(TextFileTest, OpenFailuresAreStatementErrors) {
+  MakeFolder("c/DIR");
+  MakeFile("c/RO.TXT", 1);
+  fs::permissions(Host("c/RO.TXT"), fs::perms::owner_read);
+  struct Case {
+    const char* path;
+    OpenMode mode;
+    int code;
+  } cases[] = {
+      {"C:\\NONE.TXT", OpenMode::Input, kErrFileNotFound},
+      {"C:\\NODIR\\X.TXT", OpenMode::Input, kErrPathNotFound},
+      {"C:\\NODIR\\X.TXT", OpenMode::Output, kErrPathNotFound},
+      {"C:\\DIR", OpenMode::Input, kErrPathFileAccess},
+      {"C:\\DIR", OpenMode::Output, kErrPathFileAccess},
+      {"C:\\RO.TXT", OpenMode::Append, kErrPathFileAccess},
+      {"C:\\TOOLONGNAME.TXT", OpenMode::Output, kErrBadFileName},
+      {"C:\\A+B.TXT", OpenMode::Output, kErrBadFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(StatementCode([&] { TextFile f(c.path, c.mode); }), c.code);
+  }
+}
+
+TEST_F(TextFileTest, WritingAFileOpenedForInputIsABadFileMode) {
+  MakeFile("c/IN.TXT", 1);
+  TextFile in("C:\\IN.TXT", OpenMode::Input);
+  EXPECT_EQ(StatementCode([&] { in.WriteLine("x"); }), kErrBadFileMode);
+}
+
+TEST_F(TextFileTest, KillMkDirAndName) {
+  MakeFile("c/A.TXT", 1);
+  MakeFile("c/B.BAK", 1);
+  MakeFile("c/C.BAK", 1);
+  MkDir("C:\\New");
+  EXPECT_TRUE(fs::is_directory(Host("c/NEW")));
+  EXPECT_EQ(StatementCode([] { MkDir("C:\\NEW"); }), kErrPathFileAccess);
+  EXPECT_EQ(StatementCode([] { MkDir("C:\\NODIR\\SUB"); }), kErrPathNotFound);
+  Kill("C:\\a.txt");
+  EXPECT_FALSE(HostExists("c/A.TXT"));
+  EXPECT_EQ(StatementCode([] { Kill("C:\\A.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(StatementCode([] { Kill("C:\\NEW"); }), kErrFileNotFound);
+  Kill("C:\\*.BAK");
+  EXPECT_FALSE(HostExists("c/B.BAK"));
+  EXPECT_FALSE(HostExists("c/C.BAK"));
+}
+
+TEST_F(TextFileTest, KillRefusesAReadOnlyFile) {
+  MakeFile("c/RO.TXT", 1);
+  fs::permissions(Host("c/RO.TXT"), fs::perms::owner_read);
+  EXPECT_EQ(StatementCode([] { Kill("C:\\RO.TXT"); }), kErrPathFileAccess);
+  EXPECT_TRUE(HostExists("c/RO.TXT"));
+}
+
+TEST_F(TextFileTest, NameReplacesAFileWithACompleteCopy) {
+  MakeFileWith("c/SUB/data file.txt", "old");
+  MakeFileWith("c/SUB/NEW.TMP", "new");
+  Name("C:\\SUB\\NEW.TMP", "C:\\SUB\\DATAFI~1.TXT");
+  EXPECT_EQ(Contents("c/SUB/data file.txt"), "new");
+  EXPECT_FALSE(HostExists("c/SUB/NEW.TMP"));
+  Name("C:\\SUB\\DATAFI~1.TXT", "C:\\moved.txt");
+  EXPECT_EQ(Contents("c/MOVED.TXT"), "new");
+  EXPECT_EQ(StatementCode([] { Name("C:\\NONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
+  EXPECT_EQ(StatementCode([] { Name("C:\\MOVED.TXT", "A:\\X.TXT"); }), kErrRenameAcrossDisks);
+}
+
+}  // namespace
+}  // namespace corvane

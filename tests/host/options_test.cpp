@@ -1,0 +1,119 @@
+#include "host/options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/headless.h"
+
+namespace corvane {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempFolder;
+
+std::vector<std::string> Args(const std::string& dir, std::vector<std::string> args) {
+  for (std::string& a : args)
+    if (std::size_t at = a.find("$DIR"); at != std::string::npos) a.replace(at, 4, dir);
+  return args;
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+  HostOptions o = ParseOptions({});
+  EXPECT_TRUE(o.drives.empty());
+  EXPECT_EQ(o.printer, "|lp -o raw");
+  EXPECT_FALSE(o.headless);
+  EXPECT_EQ(o.scale, 0);
+  EXPECT_EQ(o.memoryKB, 65536);
+  EXPECT_FALSE(o.noMouse);
+}
+
+TEST(Options, DrivesAndFloppies) {
+  TempFolder dir;
+  std::string d = dir.path().string();
+  HostOptions o = ParseOptions(Args(d, {"--drive", "c=$DIR", "--drive=D=$DIR,ro", "--floppy",
+                                        "A=$DIR", "--floppy", "b=$DIR,720,ro"}));
+  ASSERT_EQ(o.drives.size(), 4u);
+  EXPECT_EQ(o.drives[0].letter, 'C');
+  EXPECT_EQ(o.drives[0].hostDir, d);
+  EXPECT_FALSE(o.drives[0].readOnly);
+  EXPECT_FALSE(o.drives[0].floppy);
+  EXPECT_TRUE(o.drives[1].readOnly);
+  EXPECT_TRUE(o.drives[2].floppy);
+  EXPECT_EQ(o.drives[2].sizeKB, 1440);
+  EXPECT_EQ(o.drives[3].letter, 'B');
+  EXPECT_EQ(o.drives[3].sizeKB, 720);
+  EXPECT_TRUE(o.drives[3].readOnly);
+}
+
+TEST(Options, OtherSettings) {
+  HostOptions o = ParseOptions({"--printer", "out.prn", "--headless", "-", "--scale", "3",
+                                "--memory=512", "--no-mouse", "--help", "--version"});
+  EXPECT_EQ(o.printer, "out.prn");
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.script, "-");
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.memoryKB, 512);
+  EXPECT_TRUE(o.noMouse);
+  EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
+}
+
+TEST(Options, FaultsAreNamed) {
+  TempFolder dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"stray"}, "unexpected argument \"stray\""},
+      {{"--drive"}, "--drive needs a value"},
+      {{"--drive", "CC=$DIR"}, "not of the form L=DIR"},
+      {{"--drive", "1=$DIR"}, "not of the form L=DIR"},
+      {{"--drive", "C="}, "has no folder"},
+      {{"--drive", "C=$DIR/missing"}, "missing of drive C: does not exist"},
+      {{"--floppy", "A=$DIR/missing,720"}, "does not exist"},
+      {{"--floppy", "A=$DIR,1000"}, "unknown disk size 1000"},
+      {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
+      {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
+      {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},
+      {{"--scale", "0"}, "--scale: \"0\" is not a number from 1"},
+      {{"--scale", "two"}, "--scale: \"two\""},
+      {{"--memory", "-5"}, "--memory"},
+      {{"--no-mouse=yes"}, "--no-mouse takes no value"},
+      {{"--printer", ""}, "--printer needs"},
+      {{"--headless", ""}, "--headless needs"},
+  };
+  for (Case& c : cases) {
+    try {
+      ParseOptions(Args(dir.path().string(), c.args));
+      ADD_FAILURE() << "accepted: " << c.args[0];
+    } catch (const OptionError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.named)) << c.args[0];
+    }
+  }
+}
+
+TEST(Options, DataHomeFollowsXdg) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  std::string keep = saved ? saved : "";
+  setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(DataHome(), "/srv/data");
+  setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored
+  EXPECT_THAT(DataHome(), ::testing::EndsWith("/.local/share"));
+  if (saved)
+    setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  else
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST(Options, BadOptionEndsWithStatusTwoAndOneLine) {
+  TempFolder dir;
+  testing::HeadlessRun run = testing::RunHeadless(dir, "key Esc\n", {"--floppy", "A=$DIR,100"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.message,
+            "corvane: --floppy: unknown disk size 100 (known sizes: 360, 720, 1200, "
+            "1440, 2880)\n");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,71 @@
+#include "support/headless.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/corvane_main.h"
+
+namespace corvane::testing {
+
+namespace {
+
+std::string WithDir(std::string text, const std::string& dir) {
+  for (std::size_t at = text.find("$DIR"); at != std::string::npos;
+       at = text.find("$DIR", at + dir.size()))
+    text.replace(at, 4, dir);
+  return text;
+}
+
+}  // namespace
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& script,
+                        std::vector<std::string> options) {
+  const std::string d = dir.string();
+  bool drives = false;
+  for (std::string& o : options) {
+    o = WithDir(o, d);
+    drives = drives || o.rfind("--drive", 0) == 0 || o.rfind("--floppy", 0) == 0;
+  }
+  if (!drives) {
+    std::filesystem::create_directories(dir / "C");
+    std::filesystem::create_directories(dir / "A");
+    options.insert(options.end(), {"--drive", "C=" + d + "/C", "--floppy", "A=" + d + "/A"});
+  }
+  std::filesystem::path scriptFile = dir / "script.txt";
+  std::ofstream(scriptFile, std::ios::binary) << WithDir(script, d);
+
+  std::vector<std::string> args = {"corvane", "--headless", scriptFile.string()};
+  args.insert(args.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  HeadlessRun run;
+  ::testing::internal::CaptureStderr();
+  run.status = CorvaneMain(static_cast<int>(args.size()), argv.data());
+  run.message = ::testing::internal::GetCapturedStderr();
+  return run;
+}
+
+std::string ReadText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace corvane::testing

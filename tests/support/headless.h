@@ -1,0 +1,46 @@
+#pragma once
+// End-to-end runs of the whole program in the test's own process, driven by a
+// headless script (the commands of `corvane --headless`).
+//
+//   TempFolder dir;
+//   HeadlessRun run = RunHeadless(dir, "key Esc\nstatus $DIR/status.txt\n");
+//   EXPECT_EQ(run.status, 0) << run.message;
+//   EXPECT_THAT(ReadText(dir / "status.txt"), HasSubstr("mode=text"));
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it holds.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  operator const std::filesystem::path&() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct HeadlessRun {
+  int status = 0;
+  std::string message;  // what the program wrote to standard error
+};
+
+// Runs the program on `script` with --headless and `options`, in this process, and
+// returns its exit status. "$DIR" in the script and in the options stands for `dir`.
+// Without a --drive or --floppy option, C: is the folder dir/C and A: a 1440 KB
+// floppy drive in dir/A (both made when missing), so a run never touches the home
+// folder. The script file is written to dir/script.txt.
+HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& script,
+                        std::vector<std::string> options = {});
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadText(const std::filesystem::path& file);
+
+}  // namespace corvane::testing
