@@ -56,5 +56,3 @@ BENCHMARK(BM_ExchangeProcedure)->Arg(100000)->Iterations(1)->Unit(benchmark::kMi
 
 }  // namespace
 }  // namespace corvane
-
-BENCHMARK_MAIN();
