@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "backup/backup.h"
 #include "dos/dos_fixture.h"
@@ -85,7 +86,15 @@ class CopyPassesTest : public testing::DosTest {
     EXPECT_EQ(a.st_mtim.tv_sec, b.st_mtim.tv_sec) << copy;
   }
 
-  testing::FakeHost host;
+  // The screen can be looked at when the program beeps, just before its box covers it.
+  struct BeepWatchingHost : testing::FakeHost {
+    std::function<void()> onBeep;
+    void Beep() override {
+      FakeHost::Beep();
+      if (onBeep) onBeep();
+    }
+  };
+  BeepWatchingHost host;
   int count_ = 0;
 };
 
@@ -251,12 +260,108 @@ TEST_F(CopyPassesTest, ALongPathShowsItsEndWhileCopying) {
   AddFile(deep, "GONE.DAT", 10);
   fs::remove(Host("c/" + deep + "/GONE.DAT"));
   std::string row;
-  host.Then([&] { row = testing::RowText(16); });
+  host.onBeep = [&] { row = testing::RowText(16); };
   host.Key(kEnter);
   CopyPasses();
   EXPECT_EQ(row.size(), 78u) << row;
   EXPECT_EQ(row.substr(0, 11), "Copying ...");
   EXPECT_EQ(row.substr(row.size() - 9), "\\GONE.DAT");
+}
+
+TEST_F(CopyPassesTest, TheAnswersToTheCopyQuestion) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<bool> copied;
+    int questions;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"y", "n", "y"}, {true, false, true}, 3},
+           {{"a"}, {true, true, true}, 1},  // All: no more questions in this backup
+           {{"n", "a"}, {false, true, true}, 2},
+           {{"y", kEsc}, {true, false, false}, 2},  // Cancel ends the backup
+       }) {
+    fs::remove_all(Host("a/DISK01"));
+    InsertDisk('A', 1);
+    S.BackupList = {};
+    S.FileCount = count_ = 0;
+    S.TotalBytes = 0;
+    S.VerifyEach = -1;
+    AddFile("", "ONE.DAT", 300);
+    AddFile("", "TWO.DAT", 200);
+    AddFile("", "THREE.DAT", 100);
+    Again();
+    std::vector<std::string> questions;
+    for (const std::string& key : c.keys) {
+      host.Then([&] { questions.push_back(testing::RowText(10)); });
+      host.Key(key);
+    }
+    CopyPasses();
+    ASSERT_EQ(static_cast<int>(questions.size()), c.questions);
+    EXPECT_THAT(questions[0], HasSubstr("Copy C:\\ONE.DAT"));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(
+          HostExists("a/DISK01/" + std::vector<std::string>{"ONE.DAT", "TWO.DAT", "THREE.DAT"}[k]),
+          c.copied[k])
+          << k;
+  }
+}
+
+TEST_F(CopyPassesTest, AFileThatWaitedIsCopiedOnTheNextDiskWithoutASecondQuestion) {
+  S.VerifyEach = -1;
+  AddFile("", "F900.DAT", 900000);
+  AddFile("", "F600.DAT", 600000);
+  host.Key("y");
+  host.Key("y");
+  host.Then([] { InsertNextDisk('A'); });
+  host.Key(kEnter);
+  CopyPasses();
+  ExpectCopy("c/F600.DAT", "a/DISK02/F600.DAT");
+  EXPECT_EQ(host.waitingPolls, 3);
+}
+
+TEST_F(CopyPassesTest, EachNewDiskHasItsCatalogueReadAfresh) {
+  AddFile("", "F900.DAT", 900000);
+  AddFile("", "F600.DAT", 600000);
+  MakeFileWith("a/DISK02/FILELIST.CRV", "C:\\F600.DAT\r\nF0000009.CVN\r\n");
+  host.Then([] { InsertNextDisk('A'); });
+  host.Key(kEnter);
+  CopyPasses();
+  EXPECT_EQ(Contents("a/DISK02/FILELIST.CRV"), "C:\\F600.DAT\r\nF0000009.CVN\r\n");
+  ExpectCopy("c/F600.DAT", "a/DISK02/F0000009.CVN");
+}
+
+TEST_F(CopyPassesTest, ADiskNotReadyIsAskedForAndTheCopyGoesOn) {
+  S.HomeDrive = "C:";
+  AddFile("", "ONE.DAT", 300);
+  EjectDisk('A');
+  std::string box;
+  host.Then([&] {
+    box = testing::RowText(14) + testing::RowText(15);
+    InsertDisk('A', 2);
+  });
+  host.Key(kEnter);
+  CopyPasses();
+  EXPECT_THAT(box, HasSubstr("Disk not ready in A."));
+  ExpectCopy("c/ONE.DAT", "a/DISK02/ONE.DAT");
+}
+
+TEST_F(CopyPassesTest, CancelWhenTheDiskIsNotReadyAbandonsTheBackup) {
+  S.HomeDrive = "C:";
+  AddFile("", "ONE.DAT", 300);
+  EjectDisk('A');
+  host.Key(kEsc);
+  EXPECT_THROW(CopyPasses(), AbandonOperation);
+  EXPECT_EQ(S.BackupList.FileSize[0], 300);
+}
+
+TEST_F(CopyPassesTest, AnEarlierCopyOfTheSamePathFitsByReplacement) {
+  AddFile("", "GROWN.DAT", 250000);
+  MakeFile("a/DISK01/FILLER", 1457664 - 200000 - 100000);  // about 100,000 bytes left
+  MakeFile("a/DISK01/GROWN.DAT", 200000);
+  MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\GROWN.DAT\r\nGROWN.DAT\r\n");
+  CopyPasses();
+  ExpectCopy("c/GROWN.DAT", "a/DISK01/GROWN.DAT");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\GROWN.DAT\r\nGROWN.DAT\r\n");
 }
 
 }  // namespace
