@@ -4,10 +4,19 @@
 
 namespace corvane {
 
-// Puts the path into the first empty entry of 1..200 and appends it to the file;
-// false (nothing changed) when the list is full.
-bool AppendFilterEntry(const std::string& path);
-// Rewrites the whole file from entries 1..200.
-void SaveFilterFile();
+enum class FilterChange { Done, ListFull, NotSaved };
+
+// Puts the path into the first empty entry of 1..200 and adds it to the file.
+// ListFull: nothing changed. NotSaved: the file could not be written; the user has
+// been told, and the list is as before, as the file still has it.
+FilterChange AppendFilterEntry(const std::string& path);
+// Removes entry n (1 <= n <= count of entries) and rewrites the file from entries
+// 1..200. NotSaved: as above, the entry is back in its place.
+FilterChange RemoveFilterEntry(int n);
+// Rewrites the whole file from entries 1..200; false when it could not be written
+// (the file is then as it was).
+bool SaveFilterFile();
+// The number of entries from 1 up to the first empty one, at most 200.
+int FilterCount();
 
 }  // namespace corvane

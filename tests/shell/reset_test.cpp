@@ -193,6 +193,7 @@ TEST_F(ShellDiskTest, PreBackupResetCarriesTheMouseFlagAndRemovesItsFile) {
   S.MouseFlag = 5;  // not what a fresh mouse reset gives: it must come from the file
   S.TargetDir = "A:\\OLD";
   MakeFileWith("d/SKIPDIR.DAT", Lines({"C:\\TEMP"}));
+  host.Key(kEsc);  // the backup dialog that follows the reset is quit at once
   PreBackupReset();
   EXPECT_EQ(S.MouseFlag, 5);
   EXPECT_EQ(S.PreBackupFlag, 0);
@@ -211,11 +212,12 @@ TEST_F(ShellDiskTest, PreBackupResetWithoutItsMouseFileAsksTheDriver) {
   fs::remove_all(Host("c/CRVN"));
   fs::create_directories(Host("c/CRVN/CRVNMOUS.DAT"));  // ... where the file cannot go
   S.MouseFlag = 5;
+  host.Key(kEsc);  // the backup dialog that follows the reset is quit at once
   PreBackupReset();
   EXPECT_EQ(S.MouseFlag, 2);
   EXPECT_EQ(M.screen.pointerLevel, 0);
   EXPECT_TRUE(fs::is_directory(Host("c/CRVN/CRVNMOUS.DAT")));
-  EXPECT_EQ(host.waitingPolls, 0);
+  EXPECT_EQ(host.waitingPolls, 1);  // the backup dialog's only: no message
 }
 
 // The file is seen while the reset runs: here the write test fails, the fallback home
@@ -228,6 +230,7 @@ TEST_F(ShellDiskTest, MouseFileExistsWhileThePreBackupResetRuns) {
   std::string during;
   host.Then([&] { during = Contents("d/CRVNMOUS.DAT"); });
   host.Key(kEnter);
+  host.Key(kEsc);  // the backup dialog that follows the reset is quit at once
   PreBackupReset();
   EXPECT_EQ(during, " 2 \r\n");
   EXPECT_EQ(S.MouseFlag, 2);
