@@ -64,3 +64,6 @@ BENCHMARK(BM_WindowWaitingPollAndButtons);
 
 }  // namespace
 }  // namespace corvane
+
+// The one main of the benchmark binary.
+BENCHMARK_MAIN();
