@@ -231,5 +231,52 @@ TEST(SelectionList, OneEntryHasNoScrollBar) {
     for (int x = 561; x < 640; ++x) ASSERT_EQ(M.screen.At(x, y), before[y * 640 + x]);
 }
 
+TEST(SelectionList, OpeningBarDiffersBetweenRestoreAndFilterDialogs) {
+  {
+    FakeHost host;
+    M.tk.scrollSlots = {};
+    M.tk.scrollSlots[2] = 7;
+    OpenList(45, ListOpening::Restore);
+    EXPECT_EQ(M.tk.scrollSlots[1], 0);  // drawn from the top index
+    EXPECT_EQ(M.tk.scrollSlots[2], 1);  // then set to the selection by the redraw
+  }
+  {
+    FakeHost host;
+    M.tk.scrollSlots = {};
+    M.tk.scrollSlots[1] = 9;
+    OpenList(45, ListOpening::Filter);
+    EXPECT_EQ(M.tk.scrollSlots[1], 9);
+    EXPECT_EQ(M.tk.scrollSlots[2], 1);
+  }
+  // The thumb stands at the top of the trough either way.
+  FakeHost host;
+  OpenList(45);
+  EXPECT_NE(M.screen.At(588, 40), 7);  // the thumb
+  EXPECT_EQ(M.screen.At(588, 60), 7);  // the trough below it
+}
+
+TEST(SelectionList, ScrollBarPagesAndDragsTheSelection) {
+  FakeHost host;
+  SelectionList list = OpenList(45);
+  host.SetMouse(588, 340, true);  // in the trough near its bottom: one page down
+  TrackSelectionScrollBar(list);
+  EXPECT_EQ(list.SelectedIndex, 20);
+  EXPECT_EQ(CellColours(22, 5), std::vector<int>{15});
+  TrackSelectionScrollBar(list);  // still held: no second page
+  EXPECT_EQ(list.SelectedIndex, 20);
+  host.SetMouse(588, 340, false);
+  TrackSelectionScrollBar(list);
+  EXPECT_EQ(list.SelectedIndex, 20);
+  // A press on the thumb drags it to the bottom: the last entry.
+  NavigateSelectionList(list, kHome);
+  host.SetMouse(588, 36, true);
+  TrackSelectionScrollBar(list);
+  host.SetMouse(588, 340, true);
+  TrackSelectionScrollBar(list);
+  EXPECT_EQ(list.SelectedIndex, 45);
+  EXPECT_EQ(list.TopIndex, 25);
+  EXPECT_EQ(Shown(20), Name(45));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -90,6 +90,18 @@ TEST_F(ShellDiskTest, WriteProtectedCurrentDirectoryFallsBackToCrvnOnC) {
   }
 }
 
+// A full disk takes the test file but not its line: the file goes again, and the
+// home moves to C:\crvn.
+TEST_F(ShellDiskTest, TestFileOnAFullDiskIsRemoved) {
+  MakeFile("b/DISK01/FULL.BIN", 354 * 1024);
+  Mount({{'C', "c", false, false, 1440}, {'B', "b", false, true, 360}}, "c");
+  SelectDrive("B");
+  ResetProgramState();
+  EXPECT_EQ(S.HomeDir, "C:\\crvn\\");
+  EXPECT_FALSE(HostExists("b/DISK01/JUNKASDF"));
+  EXPECT_TRUE(HostExists("b/DISK01/FULL.BIN"));
+}
+
 // The fallback home cannot be made (a file named CRVN is in the way): the user is
 // told, and the reset still ends with every part of the state built.
 TEST_F(ShellDiskTest, FallbackHomeThatCannotBeMadeIsReportedAndTheResetGoesOn) {
@@ -103,6 +115,19 @@ TEST_F(ShellDiskTest, FallbackHomeThatCannotBeMadeIsReportedAndTheResetGoesOn) {
   EXPECT_EQ(S.HomeDir, "C:\\crvn\\");
   EXPECT_EQ(S.HomeDrive, "C");
   EXPECT_EQ(ArmedHandler(), Handler::None);
+}
+
+// No drive C: at all: the fallback home cannot be made; the user is told once and the
+// program goes on with an empty filter list.
+TEST_F(ShellDiskTest, NoDriveForTheFallbackHome) {
+  Mount({{'D', "d", true, false, 1440}}, "d");
+  host.Key(kEnter);
+  ResetProgramState();
+  EXPECT_EQ(S.HomeDir, "C:\\crvn\\");
+  EXPECT_EQ(S.HomeDrive, "C");
+  EXPECT_TRUE(S.FilterList(1).empty());
+  EXPECT_EQ(ArmedHandler(), Handler::None);
+  EXPECT_GT(host.waitingPolls, 0);
 }
 
 TEST_F(ShellDiskTest, FilterFileLoadsEveryLineAsReadAndLosesOnlyEmptyLines) {
