@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-class CatalogueTest : public testing::DosTest {
+class BackupCatalogue : public testing::DosTest {
  protected:
   Catalogue floppy = CatalogueOf("A:\\");
 };
@@ -21,7 +21,7 @@ TEST(GeneratedName, SevenDigitsWithLeadingZeros) {
   EXPECT_EQ(GeneratedName(32000), "F0032000.CVN");
 }
 
-TEST_F(CatalogueTest, RecordsAreAppendedAsLinesEndedByCrLf) {
+TEST_F(BackupCatalogue, RecordsAreAppendedAsLinesEndedByCrLf) {
   AppendRecord(floppy, "C:\\AUTOEXEC.BAT", "AUTOEXEC.BAT");
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\AUTOEXEC.BAT\r\nAUTOEXEC.BAT\r\n");
   Catalogue again = CatalogueOf("A:\\");
@@ -30,7 +30,7 @@ TEST_F(CatalogueTest, RecordsAreAppendedAsLinesEndedByCrLf) {
             "C:\\AUTOEXEC.BAT\r\nAUTOEXEC.BAT\r\n\\DOS\\EDIT.COM\r\nF0000001.CVN\r\n");
 }
 
-TEST_F(CatalogueTest, LookingUpAPathTakesTheLineAfterItsFirstOccurrence) {
+TEST_F(BackupCatalogue, LookingUpAPathTakesTheLineAfterItsFirstOccurrence) {
   MakeFileWith("a/DISK01/FILELIST.CRV",
                "C:\\A\\README.TXT\r\nREADME.TXT\r\nC:\\B\\README.TXT\r\nF0000001.CVN\r\n"
                "C:\\A\\README.TXT\r\nF0000002.CVN\r\nC:\\LAST.TXT\r\n");
@@ -48,12 +48,12 @@ TEST_F(CatalogueTest, LookingUpAPathTakesTheLineAfterItsFirstOccurrence) {
     EXPECT_EQ(LookUpPath(floppy, c.path), c.stored) << c.path;
 }
 
-TEST_F(CatalogueTest, NoCatalogueRecordsNothing) {
+TEST_F(BackupCatalogue, NoCatalogueRecordsNothing) {
   EXPECT_EQ(LookUpPath(floppy, "C:\\AUTOEXEC.BAT"), std::nullopt);
   EXPECT_FALSE(HostExists("a/DISK01/FILELIST.CRV"));
 }
 
-TEST_F(CatalogueTest, WhatIsAppendedIsKnownWithoutReadingAgain) {
+TEST_F(BackupCatalogue, WhatIsAppendedIsKnownWithoutReadingAgain) {
   EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), std::nullopt);
   AppendRecord(floppy, "C:\\X.TXT", "X.TXT");
   std::filesystem::remove(Host("a/DISK01/FILELIST.CRV"));
@@ -62,7 +62,7 @@ TEST_F(CatalogueTest, WhatIsAppendedIsKnownWithoutReadingAgain) {
   EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), std::nullopt);
 }
 
-TEST_F(CatalogueTest, GeneratedNamesTakeTheFirstFreeNumber) {
+TEST_F(BackupCatalogue, GeneratedNamesTakeTheFirstFreeNumber) {
   MakeFile("a/DISK01/F0000001.CVN", 1);
   MakeFile("a/DISK01/F0000002.CVN", 1);
   EXPECT_EQ(MakeStoredName(floppy), "F0000003.CVN");
@@ -74,7 +74,7 @@ TEST_F(CatalogueTest, GeneratedNamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(MakeStoredName(floppy), "F0000001.CVN");  // a freed number is used again
 }
 
-TEST_F(CatalogueTest, AllGeneratedNamesTakenGivesNoName) {
+TEST_F(BackupCatalogue, AllGeneratedNamesTakenGivesNoName) {
   MakeFolder("c/FULL");
   for (int n = 1; n <= kStoredNameLimit; ++n)
     std::ofstream(Host("c/FULL/" + GeneratedName(n))).put('x');
@@ -85,7 +85,7 @@ TEST_F(CatalogueTest, AllGeneratedNamesTakenGivesNoName) {
   EXPECT_EQ(MakeStoredName(full), "F0031999.CVN");
 }
 
-TEST_F(CatalogueTest, TheStoredNameIsTheRecordedOneElseTheOwnNameElseAGeneratedOne) {
+TEST_F(BackupCatalogue, TheStoredNameIsTheRecordedOneElseTheOwnNameElseAGeneratedOne) {
   MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\B\\README.TXT\r\nF0000001.CVN\r\n");
   MakeFile("a/DISK01/F0000001.CVN", 1);
   MakeFile("a/DISK01/README.TXT", 1);
@@ -104,7 +104,7 @@ TEST_F(CatalogueTest, TheStoredNameIsTheRecordedOneElseTheOwnNameElseAGeneratedO
   }
 }
 
-TEST_F(CatalogueTest, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
+TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
   Catalogue missing = CatalogueOf("C:\\NOWHERE\\");
   EXPECT_THROW(AppendRecord(missing, "C:\\X.TXT", "X.TXT"), FileError);
   EXPECT_FALSE(missing.read);
