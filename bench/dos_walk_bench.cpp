@@ -78,6 +78,34 @@ void BM_DosWalkWarm(benchmark::State& state) {
   Report(state, count);
 }
 
+// The backup's file search: each folder searched for files, each file's date read.
+void BM_DosFileDates(benchmark::State& state) {
+  Mount();
+  WalkCount folders = Walk();
+  std::vector<std::string> dirs = {"C:\\"};
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    for (int code = FindFirst(dirs[i] + "*.*", 16); code == 0; code = FindNext()) {
+      std::string name = FoundName();
+      if ((FoundAttribute() & 0x10) && name != "." && name != "..") {
+        dirs.push_back(dirs[i] + name + "\\");
+      }
+    }
+  }
+  long dated = 0;
+  for (auto _ : state) {
+    dated = 0;
+    for (const std::string& dir : dirs) {
+      for (int code = FindFirst(dir + "*.*", 0); code == 0; code = FindNext()) {
+        int month = 0, day = 0, year = 0;
+        FileDate(dir + FoundName(), month, day, year);
+        dated += month > 0;
+      }
+    }
+  }
+  state.counters["files"] = static_cast<double>(dated);
+  state.counters["dirs"] = static_cast<double>(folders.dirs);
+}
+
 void RunFind(benchmark::State& state, const std::string& arguments) {
   std::string command = "find '" + Tree() + "' " + arguments + " > /dev/null";
   for (auto _ : state) {
@@ -96,6 +124,7 @@ void BM_FindWithSizes(benchmark::State& state) {
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FindWithSizes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DosFileDates)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace

@@ -7,7 +7,9 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CriticalCode;
 using testing::DosTest;
+using testing::StatementCode;
 
 class FloppyTest : public DosTest {
  protected:
@@ -94,12 +96,7 @@ TEST_F(FloppyTest, TheRootHoldsItsFixedNumberOfEntries) {
   MakeFile("c/SRC.TXT", 1);
   EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), -1);
   EXPECT_FALSE(HostExists("a/DISK01/ONEMORE.TXT"));
-  try {
-    TextFile("A:\\ONEMORE.TXT", OpenMode::Output);
-    ADD_FAILURE();
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code, kErrTooManyFiles);
-  }
+  EXPECT_EQ(StatementCode([] { TextFile("A:\\ONEMORE.TXT", OpenMode::Output); }), kErrTooManyFiles);
   // an existing entry can still be written
   EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F1"), 0);
   fs::remove(Host("a/DISK01/F1"));
@@ -110,22 +107,12 @@ TEST_F(FloppyTest, AWriteThatDoesNotFitStopsShort) {
   MakeFile("a/DISK01/BIG.DAT", (2847 - 1) * 512);
   TextFile out("A:\\LOG.TXT", OpenMode::Output);
   out.Write(std::string(300, 'a'));
-  try {
-    out.Write(std::string(300, 'b'));
-    ADD_FAILURE();
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code, kErrDiskFull);
-  }
+  EXPECT_EQ(StatementCode([&] { out.Write(std::string(300, 'b')); }), kErrDiskFull);
   out.Close();
   EXPECT_EQ(fs::file_size(Host("a/DISK01/LOG.TXT")), 512u);
   Measure();
   EXPECT_EQ(free, 0);
-  try {
-    MkDir("A:\\SUB");
-    ADD_FAILURE();
-  } catch (const FileError& e) {
-    EXPECT_EQ(e.code, kErrDiskFull);
-  }
+  EXPECT_EQ(StatementCode([] { MkDir("A:\\SUB"); }), kErrDiskFull);
 }
 
 TEST_F(FloppyTest, AFileReplacedOnAFullDiskMayUseItsOwnClusters) {
@@ -152,12 +139,7 @@ TEST_F(FloppyTest, AWriteProtectedDiskReadsButEveryWriteIsACriticalError) {
   };
   for (auto& [name, write] : writes) {
     SCOPED_TRACE(name);
-    try {
-      write();
-      ADD_FAILURE() << "no critical error";
-    } catch (const CriticalError& e) {
-      EXPECT_EQ(e.code, 70);
-    }
+    EXPECT_EQ(CriticalCode(write), 70);
   }
   EXPECT_EQ(Contents("a/DISK01/IN.TXT"), "line\r\n");
 }
@@ -165,12 +147,7 @@ TEST_F(FloppyTest, AWriteProtectedDiskReadsButEveryWriteIsACriticalError) {
 TEST_F(FloppyTest, ADiskChangedUnderAnOpenFileIsNotReady) {
   TextFile out("A:\\LOG.TXT", OpenMode::Output);
   InsertNextDisk('A');
-  try {
-    out.WriteLine("x");
-    ADD_FAILURE();
-  } catch (const CriticalError& e) {
-    EXPECT_EQ(e.code, 71);
-  }
+  EXPECT_EQ(CriticalCode([&] { out.WriteLine("x"); }), 71);
 }
 
 }  // namespace

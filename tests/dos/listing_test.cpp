@@ -1,8 +1,13 @@
 // Folder listings are read again whenever the host folder changed.
+#include "dos/listing.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "dos/dos_fixture.h"
+#include "state.h"
 
 namespace corvane {
 namespace {
@@ -11,10 +16,17 @@ using testing::DosTest;
 
 class ListingTest : public DosTest {
  protected:
+  ListingTest() { M.dos.settleNs = 0; }
   // An old time stamp on the folder, so that its listing is kept.
   void Age(const std::string& folder) {
     timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, Host(folder).c_str(), times, 0), 0);
+  }
+  bool Kept(const std::string& folder) {
+    struct stat st {};
+    return ::stat(Host(folder).c_str(), &st) == 0 &&
+           M.dos.listings.count(
+               {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}) == 1;
   }
   std::vector<std::string> Names(const std::string& pattern) {
     std::vector<std::string> names;
@@ -61,6 +73,48 @@ TEST_F(ListingTest, TheProgramsOwnChangesAreSeen) {
   MkDir("C:\\DIR\\SUB");
   EXPECT_EQ(Names("C:\\DIR\\*.*"), std::vector<std::string>({"C.TXT"}));
   EXPECT_EQ(DirExists("C:\\DIR\\SUB"), -1);
+}
+
+// After each of the program's own changes the listing kept for the folder, brought up to
+// date in place, is the one a fresh reading of the folder gives.
+TEST_F(ListingTest, KeptListingsMatchAFreshReadingAfterEveryOwnChange) {
+  MakeFile("c/DIR/README.TXT", 1);
+  MakeFile("c/DIR/readme.txt", 1);
+  MakeFile("c/DIR/LONGNA~1.TXT", 1);
+  MakeFile("c/DIR/long name.txt", 1);
+  MakeFile("c/DIR/long name 2.txt", 1);
+  MakeFile("c/SRC.TXT", 1);
+  std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"copy to a new name", [] { CopyFile("C:\\SRC.TXT", "C:\\DIR\\NEW.TXT"); }},
+      {"copy to a name with ~", [] { CopyFile("C:\\SRC.TXT", "C:\\DIR\\LONGNA~9.TXT"); }},
+      {"kill a name others clash with", [] { Kill("C:\\DIR\\README.TXT"); }},
+      {"kill a plain name with ~", [] { Kill("C:\\DIR\\LONGNA~1.TXT"); }},
+      {"make a folder", [] { MkDir("C:\\DIR\\SUB"); }},
+      {"rename over an alias", [] { Name("C:\\DIR\\NEW.TXT", "C:\\DIR\\LONGNA~2.TXT"); }},
+      {"rename to a new name", [] { Name("C:\\DIR\\LONGNA~1.TXT", "C:\\DIR\\X.TXT"); }},
+      {"text file", [] { TextFile("C:\\DIR\\LOG.TXT", OpenMode::Output).WriteLine("x"); }},
+      {"kill a plain name", [] { Kill("C:\\DIR\\X.TXT"); }},
+  };
+  Age("c/DIR");
+  Names("C:\\DIR\\*.*");
+  for (auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    EXPECT_TRUE(Kept("c/DIR"));
+    std::vector<std::string> kept = Names("C:\\DIR\\*.*");
+    ForgetAllListings();
+    EXPECT_EQ(kept, Names("C:\\DIR\\*.*"));
+    Age("c/DIR");
+    Names("C:\\DIR\\*.*");
+  }
+}
+
+TEST_F(ListingTest, AFolderTheProgramMadeIsKnownEmpty) {
+  Age("c");
+  MkDir("C:\\NEW");
+  EXPECT_EQ(CopyFile("C:\\NEW\\NONE.TXT", "C:\\X.TXT"), 2);
+  EXPECT_EQ(FindFirst("C:\\NEW\\*.*", 16), 0);
+  EXPECT_EQ(FoundName(), ".");
 }
 
 }  // namespace
