@@ -1,13 +1,32 @@
 #pragma once
 // The filter file SkipDir.dat in HomeDir, always matching FilterList entries 1..200.
 #include <string>
+#include <vector>
 
 namespace corvane {
 
-// Puts the path into the first empty entry of 1..200 and appends it to the file;
-// false (nothing changed) when the list is full.
-bool AppendFilterEntry(const std::string& path);
-// Rewrites the whole file from entries 1..200.
-void SaveFilterFile();
+// The filter file in HomeDir.
+std::string FilterFilePath();
+// Every non-empty line of the filter file, in order; false when it could not be read
+// to its end (lines then holds what was read). emptyLineMet: empty lines were dropped.
+bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet);
+// Replaces the filter file by these lines. The new file is written completely beside
+// the old one and then renamed over it, so a failure (thrown) leaves the old file whole.
+void ReplaceFilterFile(const std::vector<std::string>& lines);
+
+enum class FilterChange { Done, ListFull, NotSaved };
+
+// Puts the path into the first empty entry of 1..200 and adds it to the file.
+// ListFull: nothing changed. NotSaved: the file could not be written; the user has
+// been told, and the list is as before, as the file still has it.
+FilterChange AppendFilterEntry(const std::string& path);
+// Removes entry n (1 <= n <= count of entries) and rewrites the file from entries
+// 1..200. NotSaved: as above, the entry is back in its place.
+FilterChange RemoveFilterEntry(int n);
+// Rewrites the whole file from entries 1..200; false when it could not be written
+// (the file is then as it was).
+bool SaveFilterFile();
+// The number of entries from 1 up to the first empty one, at most 200.
+int FilterCount();
 
 }  // namespace corvane

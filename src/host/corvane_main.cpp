@@ -80,8 +80,15 @@ int CorvaneMain(int argc, char** argv) {
 
   std::error_code ec;
   std::string cwd = std::filesystem::current_path(ec).string();
+  std::vector<DriveSpec> drives = options.drives;
+  if (drives.empty()) {
+    drives = DefaultDrives(cwd, DataHome());
+    // The program's own floppy folder is made on first use.
+    for (const DriveSpec& d : drives)
+      if (d.floppy) std::filesystem::create_directories(d.hostDir, ec);
+  }
   try {
-    MountDrives(options.drives.empty() ? DefaultDrives(cwd, DataHome()) : options.drives, cwd);
+    MountDrives(drives, cwd);
   } catch (const std::invalid_argument& e) {
     return Fail(2, e.what());
   }

@@ -27,7 +27,7 @@ using std::chrono::milliseconds;
 constexpr auto kPumpEvery = milliseconds(4);
 constexpr auto kPresentEvery = milliseconds(16);
 // How long an idle waiting poll sleeps at most, waiting for an event.
-constexpr int kIdlePauseMs = 10;
+constexpr int kIdlePauseMs = 25;
 // Reads of one mouse state before a newer button state is given out, so that a
 // press and release in quick succession are both seen.
 constexpr int kReadsPerButtonState = 2;
@@ -120,6 +120,8 @@ struct SdlHost::Impl {
     bool down = b.type == SDL_MOUSEBUTTONDOWN;
     if (b.button == SDL_BUTTON_LEFT) next.left = down;
     if (b.button == SDL_BUTTON_RIGHT) next.right = down;
+    // Clicks made while the program reads no mouse are not replayed later in bulk.
+    if (nextStates.size() >= 4) nextStates.erase(nextStates.begin(), nextStates.begin() + 2);
     nextStates.push_back(next);
     MoveTo(b.x, b.y);
   }
@@ -146,7 +148,7 @@ struct SdlHost::Impl {
       mustShow = dropText = true;
     } else if (ctrl && (key.sym == SDLK_F3 || key.sym == SDLK_F4)) {
       if (char f = FirstFloppy()) key.sym == SDLK_F4 ? InsertNextDisk(f) : EjectDisk(f);
-    } else if (alt && !ctrl && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    } else if (alt && !ctrl && !(key.mod & KMOD_MODE) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
       PushKey(AltKey(static_cast<char>(key.sym)));
       dropText = true;
     } else {
@@ -203,9 +205,13 @@ struct SdlHost::Impl {
     }
     UpdateTitle();
     if (!mustShow && M.screen.version == shownVersion) return;
-    std::array<std::uint32_t, 16> argb = PaletteArgb(M.screen.palette);
-    const std::uint8_t* p = M.screen.pixels.data();
-    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = argb[p[i] & 15];
+    if (M.screen.graphics) {
+      std::array<std::uint32_t, 16> argb = PaletteArgb(M.screen.palette);
+      const std::uint8_t* p = M.screen.pixels.data();
+      for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = argb[p[i] & 15];
+    } else {
+      std::fill(frame.begin(), frame.end(), 0xFF000000u);  // the empty text screen
+    }
     SDL_UpdateTexture(texture, nullptr, frame.data(), kScreenWidth * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

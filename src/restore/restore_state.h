@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backup/catalogue_record.h"
+#include "restore/selection_list.h"
 #include "table.h"
 
 namespace corvane {
@@ -10,7 +11,8 @@ namespace corvane {
 struct RestoreState {
   std::string RestoreSource;
   Table<CatalogueRecord> RestoreList;  // entries 1..count
-  int ArmedEntry = -1;
+  int ArmedEntry = -1;                 // the entry a quick click armed, -1 none
+  SelectionList RestoreWindow;         // the list window over RestoreList
 };
 
 }  // namespace corvane

@@ -124,7 +124,7 @@ void MainLoop() {
       case kRemoveFilter:
         RunOperation(
             [] {
-              if (S.FilterList(1).empty())
+              if (S.FilterList.Size() == 0 || S.FilterList(1).empty())
                 ShowNoFilters();
               else
                 RemoveFilter(S.MouseFlag);

@@ -39,6 +39,18 @@ auto Guarded(Operation&& operation) -> decltype(operation()) {
   }
 }
 
+// Runs a sub-operation that the disk-not-ready handler may abandon: it ends at once
+// and its caller goes on. True when it was abandoned.
+template <class Operation>
+bool Abandonable(Operation&& operation) {
+  try {
+    operation();
+    return false;
+  } catch (const AbandonOperation&) {
+    return true;
+  }
+}
+
 // Tells the user, in an OkBox, of a failure that no handler dealt with.
 void ReportFailure(const DosFailure& failure);
 

@@ -14,6 +14,9 @@ int MainMenuChoice(const std::string& key, int clicked);
 
 void ResetProgramState();  // all program state rebuilt from scratch
 void PreBackupReset();     // the reset before a backup; keeps MouseFlag; runs RunBackup
-void LoadFilterList();
+void LoadFilterList();     // FilterList from HomeDir + "SkipDir.Dat"
+// Decides HomeDir: empty when the current directory takes a test file, else the
+// fallback home "C:\crvn\" (made when missing).
+void WriteTest();
 
 }  // namespace corvane

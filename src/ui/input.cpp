@@ -27,7 +27,9 @@ std::string AltKey(char letter) {
   return code ? ExtendedKey(code) : std::string();
 }
 
-std::string KeyPoll(PollKind kind) { return M.host ? M.host->PollKey(kind) : std::string(); }
+std::string KeyPoll(PollKind kind) {
+  return M.host ? M.host->PollKey(kind) : std::string();
+}
 
 void MouseReset(int& count) {
   count = M.host ? M.host->MouseButtonCount() : 0;

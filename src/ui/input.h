@@ -14,8 +14,12 @@ inline const std::string kBackspace = "\b";
 inline const std::string kTab = "\t";
 
 // The extended key with this scan code.
-inline std::string ExtendedKey(int scanCode) { return std::string(1, '\0') + char(scanCode); }
-inline bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+inline std::string ExtendedKey(int scanCode) {
+  return std::string(1, '\0') + char(scanCode);
+}
+inline bool IsExtended(const std::string& key) {
+  return key.size() == 2 && key[0] == '\0';
+}
 
 inline const std::string kF1 = ExtendedKey(59);
 inline const std::string kF5 = ExtendedKey(63);
@@ -32,7 +36,9 @@ inline const std::string kDown = ExtendedKey(80);
 inline const std::string kPgDn = ExtendedKey(81);
 inline const std::string kDel = ExtendedKey(83);
 // F1..F10 have scan codes 59..68.
-inline std::string FunctionKey(int n) { return ExtendedKey(58 + n); }
+inline std::string FunctionKey(int n) {
+  return ExtendedKey(58 + n);
+}
 // Scan code of Alt+letter, 0 for a character that is not a letter.
 int AltScanCode(char letter);
 // Alt+letter as its extended key ("" for a character that is not a letter).

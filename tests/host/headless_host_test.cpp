@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "host/corvane_main.h"
 #include "state.h"
@@ -181,15 +182,18 @@ TEST(HeadlessRun, MissingScriptIsABadOption) {
   EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot read the script"));
 }
 
-TEST(HeadlessRun, StatusReportsTheMachine) {
+TEST(HeadlessRun, StatusReportsTheMachineAndDiskCommandsChangeDisks) {
   testing::TempFolder dir;
-  testing::HeadlessRun run = testing::RunHeadless(dir, "status $DIR/s.txt\nkey Esc\n");
+  testing::HeadlessRun run = testing::RunHeadless(
+      dir,
+      "status $DIR/1.txt\ndisk A next\ndisk A eject\nstatus $DIR/2.txt\ndisk a 7\n"
+      "status $DIR/3.txt\n");
   ASSERT_EQ(run.status, 0) << run.message;
-  std::string status = testing::ReadText(dir / "s.txt");
-  EXPECT_THAT(status, HasSubstr("beeps=0\n"));
-  EXPECT_THAT(status, HasSubstr("mode=graphics\n"));
-  EXPECT_THAT(status, HasSubstr("\ndrive="));
-  EXPECT_THAT(status, HasSubstr("\ndir=\\"));
+  EXPECT_EQ(testing::ReadText(dir / "1.txt"),
+            "beeps=0\npointer=visible\nmode=graphics\ndrive=C\ndir=\\\ndisk.A=1\n");
+  EXPECT_THAT(testing::ReadText(dir / "2.txt"), HasSubstr("\ndisk.A=none\n"));
+  EXPECT_THAT(testing::ReadText(dir / "3.txt"), HasSubstr("\ndisk.A=7\n"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "A" / "DISK02"));
 }
 
 }  // namespace

@@ -102,21 +102,15 @@ TEST_P(MainLoopQuit, EndsOnTheTextScreen) {
   EXPECT_EQ(M.screen.pointerLevel, -1);
 }
 
-void ClickAt(FakeHost& host, int x, int y) {
-  host.QueueMouse({x, y, true});
-  host.QueueMouse({x, y, true});
-  host.SetMouse(x, y, false);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Inputs, MainLoopQuit,
     ::testing::Values(QuitBy{"Esc", [](FakeHost& h) { h.Key(kEsc); }},
                       QuitBy{"AltQ", [](FakeHost& h) { h.Key(AltKey('Q')); }},
-                      QuitBy{"ClickOnQuit", [](FakeHost& h) { ClickAt(h, 300, 358); }},
+                      QuitBy{"ClickOnQuit", [](FakeHost& h) { h.Click(300, 358); }},
                       // The hotkey of the same pass wins over a click on Restore.
                       QuitBy{"HotkeyOverClick",
                              [](FakeHost& h) {
-                               h.Then([&h] { ClickAt(h, 300, 166); });
+                               h.Then([&h] { h.Click(300, 166); });
                                h.Key(kEsc);
                              }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -129,8 +123,8 @@ TEST(MainLoop, OtherKeysAndClicksBesideTheButtonsDoNothing) {
   for (const std::string& key : {std::string("q"), std::string("Q"), kEnter, kTab, FunctionKey(2),
                                  AltKey('X'), kDown, std::string(" ")})
     host.Key(key);
-  host.Then([&host] { ClickAt(host, 243, 120); });  // on Back up's border
-  host.Then([&host] { ClickAt(host, 100, 100); });
+  host.Then([&host] { host.Click(243, 120); });  // on Back up's border
+  host.Then([&host] { host.Click(100, 100); });
   host.Key("");
   host.Key("");
   host.Then([&] {
@@ -141,6 +135,60 @@ TEST(MainLoop, OtherKeysAndClicksBesideTheButtonsDoNothing) {
   MainLoop();
   EXPECT_FALSE(M.screen.graphics);
 }
+
+struct CloseBy {
+  const char* name;
+  std::function<void(FakeHost&)> input;
+};
+
+class RemoveFilterWithNoFilters : public ::testing::TestWithParam<CloseBy> {};
+
+// The box "There are currently" (k = 4, L = 36): x 156..484, y 188..332, its lines on
+// rows 14 to 16 and Ok on row 19 (x 291..333, y 283..306).
+TEST_P(RemoveFilterWithNoFilters, ShowsTheThreeLineBoxThenTheSameMainWindow) {
+  FakeHost host;
+  DrawMainWindow();
+  const auto mainWindow = testing::Pixels();
+  std::vector<std::uint8_t> box;
+  host.Key(AltKey('F'));
+  host.Then([&] {
+    box = testing::Pixels();
+    EXPECT_EQ(M.screen.At(156, 188), 15);
+    EXPECT_EQ(M.screen.At(484, 332), 8);
+    EXPECT_EQ(M.screen.At(155, 188), mainWindow[188 * kScreenWidth + 155]);
+    EXPECT_EQ(M.screen.At(485, 332), mainWindow[332 * kScreenWidth + 485]);
+    EXPECT_EQ(RowText(14).substr(30, 19), "There are currently");
+    EXPECT_EQ(RowText(15).substr(21, 36), "0 subdirectories in the filter list.");
+    EXPECT_EQ(RowText(16).substr(29, 21), "No filters to remove.");
+    EXPECT_EQ(CellColours(15, 22), std::vector<int>{7});
+    EXPECT_EQ(RowText(19).substr(38, 2), "Ok");
+  });
+  for (const std::string& key : {kEsc, AltKey('Q'), std::string("N"), kDown, AltKey('F')})
+    host.Key(key);
+  host.Then([&] { EXPECT_EQ(testing::Pixels(), box); });
+  GetParam().input(host);
+  host.Key("");
+  host.Then([&] { EXPECT_EQ(testing::Pixels(), mainWindow); });
+  host.Key(kEsc);
+  MainLoop();
+  EXPECT_FALSE(M.screen.graphics);
+  ASSERT_FALSE(box.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RemoveFilterWithNoFilters,
+                         ::testing::Values(CloseBy{"Enter", [](FakeHost& h) { h.Key(kEnter); }},
+                                           CloseBy{"O", [](FakeHost& h) { h.Key("O"); }},
+                                           CloseBy{"o", [](FakeHost& h) { h.Key("o"); }},
+                                           CloseBy{"AltO", [](FakeHost& h) { h.Key(AltKey('O')); }},
+                                           CloseBy{"ClickOnOk",
+                                                   [](FakeHost& h) {
+                                                     // The box polls the keys once more after the
+                                                     // click.
+                                                     h.Then([&h] { h.Click(312, 295); });
+                                                     h.Key("");
+                                                     h.Key("");
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane

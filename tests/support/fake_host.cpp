@@ -48,6 +48,12 @@ void FakeHost::QueueMouse(MouseSample sample) {
   queuedMouse_.push_back(sample);
 }
 
+void FakeHost::Click(int x, int y) {
+  QueueMouse({x, y, true});
+  QueueMouse({x, y, true});
+  SetMouse(x, y, false);
+}
+
 std::string FakeHost::PollKey(PollKind kind) {
   if (kind == PollKind::Busy) {
     ++busyPolls;

@@ -27,6 +27,8 @@ class FakeHost : public Host {
   void SetMouse(int x, int y, bool left, bool right = false);
   // Samples given one per read, before the current state applies again.
   void QueueMouse(MouseSample sample);
+  // A left click at (x, y): pressed for two reads, then released there.
+  void Click(int x, int y);
 
   std::string PollKey(PollKind kind) override;
   MouseSample ReadMouse() override;

@@ -54,8 +54,10 @@ TEST(WriteText, GlyphPixelsInTheColourAndTheRestOfTheCellCleared) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) {
       auto c = M.screen.At(x, y);
-      if (c == 15) ++ink;
-      else if (c != 0) ++other;
+      if (c == 15)
+        ++ink;
+      else if (c != 0)
+        ++other;
     }
   EXPECT_GT(ink, 10);
   EXPECT_EQ(other, 0);

@@ -1,0 +1,81 @@
+// Add Filter's list window: each directory added leaves the list at once.
+#include <cctype>
+
+#include "filters/filter_dialogs.h"
+#include "filters/filter_file.h"
+#include "operations.h"
+#include "restore/selection_list.h"
+#include "ui/buttons.h"
+#include "ui/input.h"
+#include "ui/msgbox.h"
+
+namespace corvane {
+
+namespace {
+
+// A letter selects the first candidate from the selection on whose fourth character
+// (the first letter of the top-level directory in C:\DOS) is that letter.
+void JumpToLetter(SelectionList& list, const CandidateList& candidates, const std::string& key) {
+  if (key.size() != 1) return;
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+  if (letter < 'A' || letter > 'Z') return;
+  for (int i = list.SelectedIndex; i <= candidates.count; ++i) {
+    const std::string& path = candidates.entries(i);
+    if (path.size() >= 4 && path[3] == letter) {
+      list.SelectedIndex = i;
+      DrawSelectionList(list);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void RunCandidateList(CandidateList& candidates, int mouseFlag) {
+  SelectionList list;
+  list.entry = [&candidates](int n) { return candidates.entries(n); };
+  list.count = candidates.count;
+  list.mouseFlag = mouseFlag;
+  if (mouseFlag) MouseHide();
+  OpenSelectionList(list, "Select directories to filter out of backup procedure.",
+                    ListOpening::Filter);
+  const ButtonTable buttons = {{20, 27, 8, 0}, {36, 27, 8, 0}, {52, 27, 8, 0}};
+  if (mouseFlag) MouseHide();
+  DrawButton(20, 27, 8, "Add", 1);
+  DrawButton(36, 27, 8, "Help", 1);
+  DrawButton(52, 27, 8, "Quit", 1);
+  if (mouseFlag) MouseShow();
+
+  for (;;) {
+    std::string key = KeyPoll();
+    NavigateSelectionList(list, key);
+    JumpToLetter(list, candidates, key);
+    TrackSelectionScrollBar(list);
+    int clicked = PollButtons(buttons);
+    if (key == kEnter || clicked == 1 || key == AltKey('A')) {
+      FilterChange change = AppendFilterEntry(candidates.entries(list.SelectedIndex));
+      if (change == FilterChange::ListFull) {
+        OkBox({"Sorry, the list of subdirectories to filter out is",
+               "full. No more can be added unless you remove some.", "Add Filter operation ending.",
+               ""},
+              mouseFlag);
+        return;
+      }
+      if (change == FilterChange::Done) {
+        RemoveCandidate(candidates, list.SelectedIndex);
+        list.count = candidates.count;
+        if (list.count == 0) return;
+        if (list.SelectedIndex > list.count) list.SelectedIndex = list.count;
+        DrawSelectionList(list);
+      }
+    } else if (clicked == 2 || key == kF1 || key == AltKey('H')) {
+      DialogHelpViewer("crvn.doc", mouseFlag);
+      if (list.count > 1) SetSelectionScrollBar(list);
+    } else if (clicked == 3 || key == kEsc || key == AltKey('Q')) {
+      return;
+    }
+    PickSelectionEntry(list, 0.0);  // a pick only selects here
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,108 @@
+// Reading a backup disk's catalogue into the restore list.
+#include <optional>
+#include <string>
+
+#include "restore/restore.h"
+#include "shell/recovery.h"
+#include "state.h"
+#include "ui/input.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
+
+namespace corvane {
+
+namespace {
+
+// The catalogue, one guarded statement at a time: a drive that is not ready gets the
+// disk-not-ready box, whose Ok runs the failed statement again.
+class GuardedCatalogue {
+ public:
+  explicit GuardedCatalogue(const std::string& path) {
+    Guarded([&] { file_.emplace(path, OpenMode::Input); });
+  }
+  bool Eof() {
+    return Guarded([&] { return file_->Eof(); });
+  }
+  std::string ReadLine() {
+    return Guarded([&] { return file_->ReadLine(); });
+  }
+  void Close() {
+    Guarded([&] { file_->Close(); });
+  }
+
+ private:
+  std::optional<TextFile> file_;
+};
+
+bool CatalogueFound(const std::string& path) {
+  ArmHandler(Handler::DiskNotReady);
+  const bool found = Guarded([&] { return FileExists(path); }) != 0;
+  DisarmHandler();
+  return found;
+}
+
+// Complete records only: a path line with no stored-name line after it is left out.
+int CountRecords(const std::string& path) {
+  GuardedCatalogue catalogue(path);
+  int count = 0;
+  while (!catalogue.Eof()) {
+    catalogue.ReadLine();
+    if (catalogue.Eof()) break;
+    catalogue.ReadLine();
+    ++count;
+  }
+  catalogue.Close();
+  return count;
+}
+
+void ReadRecords(const std::string& path, int count) {
+  S.RestoreList.Resize(count);
+  GuardedCatalogue catalogue(path);
+  int entry = 0;
+  while (entry < count && !catalogue.Eof()) {
+    CatalogueRecord record;
+    record.OriginalPath = catalogue.ReadLine();
+    if (catalogue.Eof()) break;
+    record.StoredName = InputItem(catalogue.ReadLine());
+    S.RestoreList(++entry) = std::move(record);
+  }
+  catalogue.Close();
+  // The file may have lost records since they were counted.
+  S.RestoreList.Rows().resize(static_cast<std::size_t>(entry));
+}
+
+}  // namespace
+
+std::string InputItem(const std::string& line) {
+  std::size_t start = line.find_first_not_of(' ');
+  if (start == std::string::npos) return {};
+  if (line[start] == '"') {
+    std::size_t close = line.find('"', start + 1);
+    return line.substr(start + 1,
+                       close == std::string::npos ? std::string::npos : close - start - 1);
+  }
+  return line.substr(start, line.find(',', start) - start);
+}
+
+bool LoadCatalog() {
+  const std::string path = S.RestoreSource + kCatalogueName;
+  for (;;) {
+    if (S.MouseFlag) MouseHide();
+    ClearScreen();
+    if (S.MouseFlag) MouseShow();
+    if (CatalogueFound(path)) break;
+    int result = 0;
+    OkCancelBox(
+        {"This disk is not a Corvane backup disk.", "Insert correct disk and press ENTER.", ""},
+        S.MouseFlag, result);
+    if (result != 0) return false;
+  }
+  ArmHandler(Handler::DiskNotReady);
+  const int count = CountRecords(path);
+  ReadRecords(path, count);
+  DisarmHandler();
+  if (S.MouseFlag) MouseHide();
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+#pragma once
+// The restore: where the backup is, its catalogue, the list of its files and the copy
+// of one file back to where it came from. RestoreFiles (operations.h) runs them.
+#include <string>
+
+namespace corvane {
+
+inline constexpr const char* kCatalogueName = "FileList.CRV";
+inline constexpr double kRestoreQuickClick = 0.6;  // seconds
+
+// The source dialog: true when accepted (RestoreSource and TargetDrive set).
+bool AskRestoreSource();
+// Reads the catalogue in RestoreSource into RestoreList: false when the user gave up.
+bool LoadCatalog();
+
+enum class ListEnd { Done, Reload };
+// The restore list window over RestoreList.
+ListEnd RunRestoreList();
+
+// Copies entry n of RestoreList back to its original path; the list is not changed.
+void RestoreOneFile(int n);
+
+// The first comma-separated input item of a line: leading blanks skipped, up to the
+// first comma, or between double quotation marks when it begins with one.
+std::string InputItem(const std::string& line);
+
+}  // namespace corvane

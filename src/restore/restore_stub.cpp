@@ -1,8 +1,0 @@
-// Placeholder until the restore lands.
-#include "operations.h"
-
-namespace corvane {
-
-void RestoreFiles() {}
-
-}  // namespace corvane
