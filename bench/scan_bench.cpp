@@ -1,6 +1,6 @@
-// (main comes from the bench binary's one BENCHMARK_MAIN, in poll_bench.cpp.)
 // The backup's directory scan and file search over a generated tree of 2,000
 // directories and 100,000 files, beside `find -newermt` over the same tree.
+// (The binary's one main is in poll_bench.cpp.)
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,16 +58,21 @@ const std::string& Tree() {
   return root;
 }
 
+// The parameters of a backup of the whole tree since 1 January 2000.
+void SetUpBackup() {
+  S = State{};
+  S.SourceDrive = "C:";
+  S.StartDir = "\\";
+  S.FileMask = "*.*";
+  S.SaveSerial = DaySerial(1, 1, 2000);
+  S.Destination = "A:\\";  // a drive root: no room check
+}
+
 void BM_BackupScanAndSearch(benchmark::State& state) {
   const std::string& root = Tree();
   MountDrives({DriveSpec{'C', root}}, root);
   for (auto _ : state) {
-    S = State{};
-    S.SourceDrive = "C:";
-    S.StartDir = "\\";
-    S.FileMask = "*.*";
-    S.SaveSerial = DaySerial(1, 1, 2000);
-    S.Destination = "A:\\";  // a drive root: no room check
+    SetUpBackup();
     if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue)
       state.SkipWithError("the scan did not complete");
     benchmark::DoNotOptimize(S.FileCount);
@@ -76,6 +81,18 @@ void BM_BackupScanAndSearch(benchmark::State& state) {
   state.counters["files"] = S.FileCount;
 }
 BENCHMARK(BM_BackupScanAndSearch)->Unit(benchmark::kMillisecond);
+
+// The directory walk alone, to tell its share from the search's.
+void BM_BackupWalkOnly(benchmark::State& state) {
+  const std::string& root = Tree();
+  MountDrives({DriveSpec{'C', root}}, root);
+  for (auto _ : state) {
+    SetUpBackup();
+    if (BuildDirTable() != StageResult::Continue) state.SkipWithError("the walk did not complete");
+  }
+  state.counters["dirs"] = S.DirCount;
+}
+BENCHMARK(BM_BackupWalkOnly)->Unit(benchmark::kMillisecond);
 
 void BM_FindNewermt(benchmark::State& state) {
   const std::string command = "find '" + Tree() + "' -type f -newermt " + kSaveDate + " | wc -l";
