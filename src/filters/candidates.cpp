@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "backup/backup.h"
-#include "dos/dos.h"
+#include "backup/scan.h"
 #include "number_text.h"
 #include "state.h"
 #include "ui/input.h"
@@ -30,24 +30,28 @@ ScanResult ScanCandidates(const std::string& startingDir, CandidateList& list) {
   list = CandidateList{};
   list.entries(1) = startingDir;
   list.count = 1;
-  for (int position = 1;; ++position) {
-    if (EscPressed()) return ScanResult::Stopped;
-    if (position > list.count) return ScanResult::Complete;
-    const std::string parent = list.entries(position);
-    for (int code = FindFirst(CollapseBackslashes(parent + "\\" + "*.*"), kAttrDirectory);
-         code == 0; code = FindNext()) {
-      if (!(FoundAttribute() & kAttrDirectory)) continue;
-      std::string name = FoundName();
-      if (name == "." || name == "..") continue;
-      if (list.count == kCandidateCapacity) {
-        TellTooMany();
-        return ScanResult::TooMany;
-      }
-      std::string path = parent + "\\" + name;
-      if (path[0] == '\\') path.erase(0, 1);
-      list.entries(++list.count) = CollapseBackslashes(path);
-    }
+  WalkEnd end = WalkDirectories(
+      list.count, kCandidateCapacity,
+      [&list](int w) { return CollapseBackslashes(list.entries(w) + "\\" + "*.*"); },
+      [&list](int parent, const std::string& name) {
+        if (list.count == kCandidateCapacity) {
+          TellTooMany();
+          return false;
+        }
+        std::string path = list.entries(parent) + "\\" + name;
+        if (path[0] == '\\') path.erase(0, 1);
+        list.entries(++list.count) = CollapseBackslashes(path);
+        return true;
+      });
+  switch (end) {
+    case WalkEnd::Esc:
+      return ScanResult::Stopped;
+    case WalkEnd::Refused:
+      return ScanResult::TooMany;
+    case WalkEnd::Complete:
+      break;
   }
+  return ScanResult::Complete;
 }
 
 bool DropFilteredCandidates(CandidateList& list) {

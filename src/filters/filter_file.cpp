@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "shell/quiet_kill.h"
 #include "state.h"
 #include "ui/msgbox.h"
 
@@ -10,40 +11,8 @@ namespace corvane {
 
 namespace {
 
-std::string FilterFilePath() {
-  return S.HomeDir + "SkipDir.dat";
-}
 std::string NewFilterFilePath() {
   return S.HomeDir + "SKIPDIR.NEW";
-}
-
-// The lines of the filter file as it stands (none when it does not exist).
-std::vector<std::string> FileLines() {
-  std::vector<std::string> lines;
-  if (!FileExists(FilterFilePath())) return lines;
-  TextFile in(FilterFilePath(), OpenMode::Input);
-  while (!in.Eof()) lines.push_back(in.ReadLine());
-  return lines;
-}
-
-// Replaces the filter file by these lines. The new file is written completely beside
-// the old one and then renamed over it, so a failure leaves the old file whole.
-void ReplaceFile(const std::vector<std::string>& lines) {
-  try {
-    {
-      TextFile out(NewFilterFilePath(), OpenMode::Output);
-      for (const std::string& line : lines) out.WriteLine(line);
-      out.Close();
-    }
-    Name(NewFilterFilePath(), FilterFilePath());
-  } catch (const DosFailure&) {
-    try {
-      if (FileExists(NewFilterFilePath())) Kill(NewFilterFilePath());
-    } catch (const DosFailure&) {
-      // The scratch file stays; the filter file itself is untouched.
-    }
-    throw;
-  }
 }
 
 void TellNotSaved(const DosFailure& failure) {
@@ -53,6 +22,41 @@ void TellNotSaved(const DosFailure& failure) {
 }
 
 }  // namespace
+
+std::string FilterFilePath() {
+  return S.HomeDir + "SkipDir.dat";
+}
+
+bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet) {
+  try {
+    TextFile file(FilterFilePath(), OpenMode::Input);
+    while (!file.Eof()) {
+      std::string line = file.ReadLine();
+      if (line.empty())
+        emptyLineMet = true;
+      else
+        lines.push_back(std::move(line));
+    }
+    file.Close();
+    return true;
+  } catch (const DosFailure&) {
+    return false;
+  }
+}
+
+void ReplaceFilterFile(const std::vector<std::string>& lines) {
+  try {
+    {
+      TextFile out(NewFilterFilePath(), OpenMode::Output);
+      for (const std::string& line : lines) out.WriteLine(line);
+      out.Close();
+    }
+    Name(NewFilterFilePath(), FilterFilePath());
+  } catch (const DosFailure&) {
+    QuietKill(NewFilterFilePath());
+    throw;
+  }
+}
 
 int FilterCount() {
   int count = 0;
@@ -66,10 +70,14 @@ FilterChange AppendFilterEntry(const std::string& path) {
     if (S.FilterList(i).empty()) slot = i;
   if (!slot) return FilterChange::ListFull;
   try {
-    // Everything the file holds stays, entries beyond the working limit included.
-    std::vector<std::string> lines = FileLines();
+    // Everything the file holds stays, entries beyond the working limit included; a
+    // file that cannot be read to its end is not replaced by part of itself.
+    std::vector<std::string> lines;
+    bool emptyLineMet = false;
+    if (FileExists(FilterFilePath()) && !ReadFilterFile(lines, emptyLineMet))
+      throw FileError(kErrDeviceIo, "The filter file could not be read");
     lines.push_back(path);
-    ReplaceFile(lines);
+    ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
     TellNotSaved(failure);
     return FilterChange::NotSaved;
@@ -83,7 +91,7 @@ bool SaveFilterFile() {
   for (int i = 1; i <= kFilterCapacity; ++i)
     if (!S.FilterList(i).empty()) lines.push_back(S.FilterList(i));
   try {
-    ReplaceFile(lines);
+    ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
     TellNotSaved(failure);
     return false;

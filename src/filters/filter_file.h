@@ -1,8 +1,18 @@
 #pragma once
 // The filter file SkipDir.dat in HomeDir, always matching FilterList entries 1..200.
 #include <string>
+#include <vector>
 
 namespace corvane {
+
+// The filter file in HomeDir.
+std::string FilterFilePath();
+// Every non-empty line of the filter file, in order; false when it could not be read
+// to its end (lines then holds what was read). emptyLineMet: empty lines were dropped.
+bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet);
+// Replaces the filter file by these lines. The new file is written completely beside
+// the old one and then renamed over it, so a failure (thrown) leaves the old file whole.
+void ReplaceFilterFile(const std::vector<std::string>& lines);
 
 enum class FilterChange { Done, ListFull, NotSaved };
 

@@ -1,0 +1,123 @@
+#include "backup/catalogue.h"
+
+#include <cstdio>
+
+#include "backup/disk_watch.h"
+#include "dos/dos.h"
+
+namespace corvane {
+
+std::string GeneratedName(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "F%07d.CVN", n);
+  return text;
+}
+
+Catalogue CatalogueOf(const std::string& dir) {
+  Catalogue catalogue;
+  catalogue.dir = dir;
+  return catalogue;
+}
+
+void ForgetCatalogue(Catalogue& catalogue) {
+  bool handlerRan = catalogue.handlerRan;
+  catalogue = CatalogueOf(catalogue.dir);
+  catalogue.handlerRan = handlerRan;
+}
+
+namespace {
+
+std::string FilePath(const Catalogue& catalogue) {
+  return catalogue.dir + kCatalogueName;
+}
+
+void Remember(Catalogue& catalogue, const std::string& line) {
+  catalogue.firstLine.try_emplace(line, catalogue.lines.size());
+  catalogue.lines.push_back(line);
+}
+
+}  // namespace
+
+void ReadCatalogue(Catalogue& catalogue) {
+  if (catalogue.read) return;
+  ForgetCatalogue(catalogue);
+  const std::string file = FilePath(catalogue);
+  if (GuardedWatch(catalogue.handlerRan, [&] { return FileExists(file); })) {
+    // One guarded step: a retry reads the whole file again, from a disk that may
+    // have been changed meanwhile.
+    std::vector<std::string> lines = GuardedWatch(catalogue.handlerRan, [&] {
+      std::vector<std::string> read;
+      TextFile input(file, OpenMode::Input);
+      while (!input.Eof()) read.push_back(input.ReadLine());
+      input.Close();
+      return read;
+    });
+    for (const std::string& line : lines) Remember(catalogue, line);
+  }
+  catalogue.read = true;
+}
+
+std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path) {
+  ReadCatalogue(catalogue);
+  auto found = catalogue.firstLine.find(path);
+  if (found == catalogue.firstLine.end() || found->second + 1 >= catalogue.lines.size())
+    return std::nullopt;
+  return catalogue.lines[found->second + 1];
+}
+
+std::string MakeStoredName(Catalogue& catalogue) {
+  ReadCatalogue(catalogue);
+  // The numbers below nextNumber were all taken when last tried and a backup never
+  // deletes a copy, so the search goes on from there; the name returned is tried
+  // again next time, as its copy may not have been made.
+  for (int& n = catalogue.nextNumber; n <= kStoredNameLimit; ++n) {
+    std::string name = GeneratedName(n);
+    if (!GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + name); }))
+      return name;
+  }
+  return {};
+}
+
+namespace {
+
+StoredNameChoice ChooseOnce(Catalogue& catalogue, const std::string& path,
+                            const std::string& ownName) {
+  if (std::optional<std::string> recorded = LookUpPath(catalogue, path)) return {*recorded, true};
+  if (GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + ownName); }))
+    return {MakeStoredName(catalogue), false};
+  return {ownName, false};
+}
+
+}  // namespace
+
+StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
+                                  const std::string& ownName) {
+  bool anyBox = false;
+  for (;;) {
+    catalogue.handlerRan = false;
+    StoredNameChoice choice = ChooseOnce(catalogue, path, ownName);
+    if (!catalogue.handlerRan) {
+      catalogue.handlerRan = anyBox;
+      return choice;
+    }
+    anyBox = true;
+    ForgetCatalogue(catalogue);  // a box came up: the disk may be another one now
+  }
+}
+
+void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
+  ReadCatalogue(catalogue);
+  try {
+    TextFile output(FilePath(catalogue), OpenMode::Append);
+    output.WriteLine(path);
+    output.WriteLine(storedName);
+    output.Close();
+  } catch (const DosFailure&) {
+    ForgetCatalogue(catalogue);  // part of the record may have reached the disk
+    throw;
+  }
+  Remember(catalogue, path);
+  Remember(catalogue, storedName);
+}
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+#pragma once
+// The catalogue FileList.CRV beside a backup's copies, and the names of the copies.
+// A catalogue is a text file of two-line records, the source's full path and the
+// name of its copy in the same directory, each line ended by CR LF; records are only
+// ever appended. Copies keep their own name, or when that is taken a generated one,
+// F0000001.CVN ... F0032000.CVN.
+//
+// A backup keeps what it read of a directory's catalogue in memory, in step with the
+// records it appends, and reads it again only when the disk may have changed.
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace corvane {
+
+inline constexpr const char* kCatalogueName = "FileList.CRV";
+inline constexpr int kStoredNameLimit = 32000;
+
+// "F" and n with leading zeros to seven digits, then ".CVN".
+std::string GeneratedName(int n);
+
+struct Catalogue {
+  std::string dir;  // the directory of the copies, ending in "\": "A:\", "\CRVNTEMP\"
+  bool read = false;
+  std::vector<std::string> lines;
+  std::unordered_map<std::string, std::size_t> firstLine;  // a line's first occurrence
+  int nextNumber = 1;       // every generated name below this one exists in dir
+  bool handlerRan = false;  // a guarded operation on it failed and the handler ran
+};
+
+// A catalogue of dir, not read yet.
+Catalogue CatalogueOf(const std::string& dir);
+// Forgets what was read, so that the next use reads the disk again.
+void ForgetCatalogue(Catalogue& catalogue);
+// Reads the catalogue when it has not been read (an absent file is an empty one).
+// Each disk operation runs guarded: the armed handler sees its failures.
+void ReadCatalogue(Catalogue& catalogue);
+
+// The stored name recorded with path: the line after the first line equal to it.
+std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path);
+
+// The first generated name that does not exist in the directory; "" when all are.
+std::string MakeStoredName(Catalogue& catalogue);
+
+struct StoredNameChoice {
+  std::string name;       // "" when the own name is taken and so are all generated ones
+  bool recorded = false;  // the path was in the catalogue: name is its recorded copy
+};
+// The recorded name, else ownName when no such file exists in the directory, else a
+// generated name. When the armed handler runs on the way (a disk-not-ready box), the
+// choice is made again from a fresh reading of the disk, and handlerRan tells so.
+StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
+                                  const std::string& ownName);
+
+// Appends the record (path, storedName), creating the file when missing. Throws the
+// DOS failure; the catalogue in memory is then read again before its next use.
+void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
+
+}  // namespace corvane

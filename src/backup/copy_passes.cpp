@@ -1,0 +1,251 @@
+// The copy passes: every file of the sorted list in turn, disk after disk.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "backup/backup.h"
+#include "backup/catalogue.h"
+#include "backup/disk_watch.h"
+#include "dos/dos.h"
+#include "number_text.h"
+#include "shell/recovery.h"
+#include "state.h"
+#include "ui/input.h"
+#include "ui/msgbox.h"
+#include "ui/screen.h"
+
+namespace corvane {
+namespace {
+
+constexpr const char* kOverflowDir = "\\CRVNTEMP";
+constexpr int kFileRow = 16;
+constexpr int kPercentRow = 19;
+constexpr int kStatusWidth = 78;
+constexpr int kTargetNotCreated = -1;  // as CopyFile reports it
+
+enum class Outcome { DealtWith, Waiting, EndBackup };
+
+// The disk-not-ready handler for one stretch of guarded operations.
+struct DiskNotReadyStretch {
+  DiskNotReadyStretch() { ArmHandler(Handler::DiskNotReady); }
+  ~DiskNotReadyStretch() { DisarmHandler(); }
+  DiskNotReadyStretch(const DiskNotReadyStretch&) = delete;
+  DiskNotReadyStretch& operator=(const DiskNotReadyStretch&) = delete;
+};
+
+// What the passes keep between files: the two catalogues as last read.
+struct Passes {
+  Catalogue destination = CatalogueOf(S.Destination);
+  Catalogue overflow = CatalogueOf(std::string(kOverflowDir) + "\\");
+  bool fileRowBlank = false;  // row 16 needs no blanking
+
+  void DiskMayHaveChanged() {
+    ForgetCatalogue(destination);
+    ForgetCatalogue(overflow);
+  }
+};
+
+// The disk-not-ready handler armed while a catalogue is read and the name chosen.
+StoredNameChoice Choose(Passes& passes, Catalogue& catalogue, const std::string& path,
+                        const std::string& name) {
+  DiskNotReadyStretch armed;
+  StoredNameChoice choice = ChooseStoredName(catalogue, path, name);
+  if (catalogue.handlerRan) {  // the other catalogue may be on the changed disk too
+    Catalogue& other = &catalogue == &passes.destination ? passes.overflow : passes.destination;
+    ForgetCatalogue(other);
+  }
+  return choice;
+}
+
+void Hidden(auto&& draw) {
+  if (S.MouseFlag) MouseHide();
+  draw();
+  if (S.MouseFlag) MouseShow();
+}
+
+void WriteRow(int row, const std::string& text) {
+  Hidden([&] {
+    SetTextPosition(row, 1);
+    CenterText(text);
+  });
+}
+
+void BlankFileRow(Passes& passes) {
+  if (passes.fileRowBlank) return;
+  Hidden([] {
+    SetTextPosition(kFileRow, 1);
+    WriteText(std::string(kStatusWidth, ' '));
+  });
+  passes.fileRowBlank = true;
+}
+
+// "Copying " and the path, its end (the file name) kept when it is wider than the row.
+void ShowCopying(Passes& passes, const std::string& path) {
+  std::string text = "Copying " + path;
+  if (static_cast<int>(text.size()) > kStatusWidth)
+    text = "Copying ..." + path.substr(path.size() - (kStatusWidth - 11));
+  Hidden([&] {
+    SetTextPosition(kFileRow, 1);
+    WriteText(std::string(kStatusWidth, ' '));
+    SetTextPosition(kFileRow, 1);
+    CenterText(text);
+  });
+  passes.fileRowBlank = false;
+}
+
+std::string FileName(int k) {
+  auto trimmed = [](const auto& field) {
+    std::string text(field.begin(), field.end());
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  };
+  return trimmed(S.BackupList.NamePart[k]) + trimmed(S.BackupList.ExtPart[k]);
+}
+
+// Beeps and asks whether to go on after a failed copy; false to end the backup.
+bool GoOnAfterFailure(int code, const std::string& path) {
+  Beep();
+  int result = 0;
+  OkCancelBox({"Error" + NumberText(code) + " saving file", path, ""}, S.MouseFlag, result);
+  return result == 0;
+}
+
+// Records the copy (unless it is recorded already) and makes it.
+Outcome RecordAndCopy(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
+                      bool recordAgain, const std::string& path) {
+  // With every generated name taken the copy cannot be made, as when its target cannot
+  // be created; nothing is recorded for it.
+  if (choice.name.empty())
+    return GoOnAfterFailure(kTargetNotCreated, path) ? Outcome::DealtWith : Outcome::EndBackup;
+  ShowCopying(passes, path);
+  int code = 0;
+  try {
+    if (!choice.recorded || recordAgain) AppendRecord(catalogue, path, choice.name);
+    code = CopyFile(path, catalogue.dir + choice.name);
+  } catch (const DosFailure& failure) {
+    code = failure.code;
+  }
+  if (code != 0 && !GoOnAfterFailure(code, path)) return Outcome::EndBackup;
+  return Outcome::DealtWith;
+}
+
+Outcome SaveToOverflow(Passes& passes, const std::string& path, const std::string& name) {
+  int answer = YesNoCancelBox(name + " is too big for disk. Save to \\CRVNTEMP?", S.MouseFlag);
+  if (answer == 1) return Outcome::EndBackup;
+  if (answer == 0) return Outcome::DealtWith;
+  try {
+    if (!DirExists(kOverflowDir)) MkDir(kOverflowDir);
+  } catch (const DosFailure& failure) {
+    return GoOnAfterFailure(failure.code, path) ? Outcome::DealtWith : Outcome::EndBackup;
+  }
+  StoredNameChoice choice = Choose(passes, passes.overflow, path, name);
+  // The overflow catalogue gets a record for every backup that saves the file there.
+  return RecordAndCopy(passes, passes.overflow, choice, true, path);
+}
+
+struct Space {
+  double cluster = 0, capacity = 0, free = 0;
+  bool valid = true;
+};
+
+// One guarded operation under the disk-not-ready handler; after its box the disk may
+// be another one, so the catalogues are read again.
+template <class Operation>
+auto DiskStep(Passes& passes, Operation&& operation) -> decltype(operation()) {
+  bool handlerRan = false;
+  DiskNotReadyStretch armed;
+  auto result = GuardedWatch(handlerRan, operation);
+  if (handlerRan) passes.DiskMayHaveChanged();
+  return result;
+}
+
+Space MeasureSpace(Passes& passes) {
+  std::uint16_t freeClusters = 0, totalClusters = 0, bytesPerSector = 0, sectorsPerCluster = 0;
+  DiskStep(passes, [&] {
+    DiskFreeSpace(S.DestDrive, freeClusters, totalClusters, bytesPerSector, sectorsPerCluster);
+    return 0;
+  });
+  Space space;
+  space.cluster = double(bytesPerSector) * double(sectorsPerCluster);
+  space.capacity = double(totalClusters) * space.cluster;
+  space.free = double(freeClusters) * space.cluster;
+  space.valid = sectorsPerCluster != 0xFFFF;
+  return space;
+}
+
+// The size of the file of this name already in the destination, if there is one.
+bool ExistingSize(Passes& passes, const std::string& name, double& size) {
+  if (DiskStep(passes, [&] { return FindFirst(S.Destination + name, 0); }) != 0) return false;
+  std::uint16_t low = 0, high = 0;
+  FoundSize(low, high);
+  size = double(low) + 65536.0 * double(high);
+  return true;
+}
+
+Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
+  const std::string path = EntryPath(S.BackupList.FileDir[k], name);
+  int answer = -1;
+  if (S.BackupList.Asked[k] == 0 && S.VerifyEach != 0)
+    answer = YesNoCancelAllBox("Copy " + path, S.MouseFlag);
+  S.BackupList.Asked[k] = -1;
+  if (answer == 2) {
+    S.VerifyEach = 0;
+    answer = -1;
+  }
+  if (answer == 1) return Outcome::EndBackup;
+  if (answer == 0) return Outcome::DealtWith;
+
+  const double size = S.BackupList.FileSize[k];
+  Space space = MeasureSpace(passes);
+  if (space.valid && size + space.cluster > space.capacity)
+    return SaveToOverflow(passes, path, name);
+
+  double existing = 0;
+  bool replaces =
+      ExistingSize(passes, name, existing) && size - existing + space.cluster <= space.free;
+  if (!(size + space.cluster <= space.free || replaces || !space.valid)) {
+    S.LeftForNextDisk = true;
+    return Outcome::Waiting;
+  }
+  StoredNameChoice choice = Choose(passes, passes.destination, path, name);
+  return RecordAndCopy(passes, passes.destination, choice, false, path);
+}
+
+void CountDealtWith(int k, int& dealtWith) {
+  S.DoneBytes += S.BackupList.FileSize[k];
+  ++dealtWith;
+  if (S.TotalBytes > 0)
+    S.PercentDone = static_cast<int>(std::floor(S.DoneBytes * 100 / S.TotalBytes));
+  else  // only empty files: count them instead
+    S.PercentDone = dealtWith * 100 / S.FileCount;
+  WriteRow(kPercentRow, NumberText(S.PercentDone) + "% finished.");
+  S.BackupList.FileSize[k] = -1;
+}
+
+}  // namespace
+
+void CopyPasses() {
+  Hidden([] { CenterText("Backing up files."); });
+  Passes passes;
+  int dealtWith = 0;
+  for (;;) {
+    S.LeftForNextDisk = false;
+    passes.DiskMayHaveChanged();
+    for (int k = 0; k < S.FileCount; ++k) {
+      if (KeyPoll(PollKind::Busy) == kEsc) return;
+      const std::string name = FileName(k);
+      if (S.BackupList.FileSize[k] != -1) {
+        Outcome outcome = CopyOneFile(passes, k, name);
+        if (outcome == Outcome::EndBackup) return;
+        if (outcome == Outcome::DealtWith) CountDealtWith(k, dealtWith);
+      }
+      BlankFileRow(passes);
+    }
+    if (!S.LeftForNextDisk) return;
+    Beep();
+    int result = 0;
+    OkCancelBox({"Insert new disk in " + S.DestDrive + ":.", ""}, S.MouseFlag, result);
+    if (result != 0) return;
+  }
+}
+
+}  // namespace corvane

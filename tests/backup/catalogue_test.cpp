@@ -1,0 +1,114 @@
+#include "backup/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "dos/dos_fixture.h"
+
+namespace corvane {
+namespace {
+
+class BackupCatalogue : public testing::DosTest {
+ protected:
+  Catalogue floppy = CatalogueOf("A:\\");
+};
+
+TEST(GeneratedName, SevenDigitsWithLeadingZeros) {
+  EXPECT_EQ(GeneratedName(1), "F0000001.CVN");
+  EXPECT_EQ(GeneratedName(457), "F0000457.CVN");
+  EXPECT_EQ(GeneratedName(32000), "F0032000.CVN");
+}
+
+TEST_F(BackupCatalogue, RecordsAreAppendedAsLinesEndedByCrLf) {
+  AppendRecord(floppy, "C:\\AUTOEXEC.BAT", "AUTOEXEC.BAT");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\AUTOEXEC.BAT\r\nAUTOEXEC.BAT\r\n");
+  Catalogue again = CatalogueOf("A:\\");
+  AppendRecord(again, "\\DOS\\EDIT.COM", "F0000001.CVN");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"),
+            "C:\\AUTOEXEC.BAT\r\nAUTOEXEC.BAT\r\n\\DOS\\EDIT.COM\r\nF0000001.CVN\r\n");
+}
+
+TEST_F(BackupCatalogue, LookingUpAPathTakesTheLineAfterItsFirstOccurrence) {
+  MakeFileWith("a/DISK01/FILELIST.CRV",
+               "C:\\A\\README.TXT\r\nREADME.TXT\r\nC:\\B\\README.TXT\r\nF0000001.CVN\r\n"
+               "C:\\A\\README.TXT\r\nF0000002.CVN\r\nC:\\LAST.TXT\r\n");
+  struct Case {
+    std::string path;
+    std::optional<std::string> stored;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C:\\A\\README.TXT", "README.TXT"},
+           {"C:\\B\\README.TXT", "F0000001.CVN"},
+           {"C:\\LAST.TXT", std::nullopt},  // no line after it
+           {"C:\\A\\README.TX", std::nullopt},
+           {"c:\\a\\readme.txt", std::nullopt},  // compared exactly
+       })
+    EXPECT_EQ(LookUpPath(floppy, c.path), c.stored) << c.path;
+}
+
+TEST_F(BackupCatalogue, NoCatalogueRecordsNothing) {
+  EXPECT_EQ(LookUpPath(floppy, "C:\\AUTOEXEC.BAT"), std::nullopt);
+  EXPECT_FALSE(HostExists("a/DISK01/FILELIST.CRV"));
+}
+
+TEST_F(BackupCatalogue, WhatIsAppendedIsKnownWithoutReadingAgain) {
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), std::nullopt);
+  AppendRecord(floppy, "C:\\X.TXT", "X.TXT");
+  std::filesystem::remove(Host("a/DISK01/FILELIST.CRV"));
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), "X.TXT");
+  ForgetCatalogue(floppy);  // as after a change of disk
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), std::nullopt);
+}
+
+TEST_F(BackupCatalogue, GeneratedNamesTakeTheFirstFreeNumber) {
+  MakeFile("a/DISK01/F0000001.CVN", 1);
+  MakeFile("a/DISK01/F0000002.CVN", 1);
+  EXPECT_EQ(MakeStoredName(floppy), "F0000003.CVN");
+  EXPECT_EQ(MakeStoredName(floppy), "F0000003.CVN");  // not made yet: still free
+  MakeFile("a/DISK01/F0000003.CVN", 1);
+  EXPECT_EQ(MakeStoredName(floppy), "F0000004.CVN");
+  std::filesystem::remove(Host("a/DISK01/F0000001.CVN"));
+  ForgetCatalogue(floppy);
+  EXPECT_EQ(MakeStoredName(floppy), "F0000001.CVN");  // a freed number is used again
+}
+
+TEST_F(BackupCatalogue, AllGeneratedNamesTakenGivesNoName) {
+  MakeFolder("c/FULL");
+  for (int n = 1; n <= kStoredNameLimit; ++n)
+    std::ofstream(Host("c/FULL/" + GeneratedName(n))).put('x');
+  Catalogue full = CatalogueOf("C:\\FULL\\");
+  EXPECT_EQ(MakeStoredName(full), "");
+  std::filesystem::remove(Host("c/FULL/F0031999.CVN"));
+  ForgetCatalogue(full);
+  EXPECT_EQ(MakeStoredName(full), "F0031999.CVN");
+}
+
+TEST_F(BackupCatalogue, TheStoredNameIsTheRecordedOneElseTheOwnNameElseAGeneratedOne) {
+  MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\B\\README.TXT\r\nF0000001.CVN\r\n");
+  MakeFile("a/DISK01/F0000001.CVN", 1);
+  MakeFile("a/DISK01/README.TXT", 1);
+  struct Case {
+    std::string path, own, name;
+    bool recorded;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C:\\B\\README.TXT", "README.TXT", "F0000001.CVN", true},
+           {"C:\\C\\README.TXT", "README.TXT", "F0000002.CVN", false},
+           {"C:\\C\\NEW.TXT", "NEW.TXT", "NEW.TXT", false},
+       }) {
+    StoredNameChoice choice = ChooseStoredName(floppy, c.path, c.own);
+    EXPECT_EQ(choice.name, c.name) << c.path;
+    EXPECT_EQ(choice.recorded, c.recorded) << c.path;
+  }
+}
+
+TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
+  Catalogue missing = CatalogueOf("C:\\NOWHERE\\");
+  EXPECT_THROW(AppendRecord(missing, "C:\\X.TXT", "X.TXT"), FileError);
+  EXPECT_FALSE(missing.read);
+}
+
+}  // namespace
+}  // namespace corvane
