@@ -205,12 +205,7 @@ TEST_F(ServicesTest, AFloppyWithNoDiskIsACriticalErrorForEveryAccess) {
   SelectDrive("C");
   for (auto& [name, access] : accesses) {
     SCOPED_TRACE(name);
-    try {
-      access();
-      ADD_FAILURE() << "no critical error";
-    } catch (const CriticalError& e) {
-      EXPECT_EQ(e.code, 71);
-    }
+    EXPECT_EQ(testing::CriticalCode(access), 71);
     std::string letter = "?";
     CurrentDriveLetter(letter);
     EXPECT_EQ(letter, "C");

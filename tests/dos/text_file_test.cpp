@@ -8,17 +8,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DosTest;
+using testing::StatementCode;
 
 class TextFileTest : public DosTest {};
-
-int StatementCode(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const FileError& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 TEST_F(TextFileTest, LinesAreWrittenWithCrLfAndAppended) {
   {
