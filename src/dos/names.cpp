@@ -151,6 +151,17 @@ std::string FcbFields(std::string_view name) {
   return fields;
 }
 
+std::string FcbName(const std::string& fields) {
+  auto trimmed = [&](std::size_t at, std::size_t width) {
+    std::string part = fields.substr(at, width);
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part;
+  };
+  std::string name = trimmed(0, 8);
+  std::string ext = trimmed(8, 3);
+  return ext.empty() ? name : name + "." + ext;
+}
+
 bool HasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }

@@ -24,6 +24,8 @@ std::vector<std::string> DosNames(const std::vector<std::string>& hostNames);
 std::string FcbFields(std::string_view name);
 void FcbFieldsInto(std::string_view name, char* fields);  // fills 11 characters
 bool HasWildcards(std::string_view name);
+// The NAME.EXT that FCB fields without wildcards stand for.
+std::string FcbName(const std::string& fields);
 // pattern: FcbFields of the pattern; name: a DOS name.
 bool FcbMatch(const std::string& patternFields, std::string_view name);
 

@@ -60,9 +60,18 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   }
   auto listing = ListFolder(dir->Get());
   FoundEntry found;
-  for (const DirEntry& entry : listing->entries) {
-    if (FcbMatch(fields, entry.dosName) && FoundOf(dir->Get(), entry, attributeMask, found)) {
+  if (!HasWildcards(name)) {
+    // One name at most: looked up, so that testing names one by one in a large folder
+    // does not go through all of it each time.
+    const DirEntry* entry = listing->Find(FcbName(fields));
+    if (entry != nullptr && FoundOf(dir->Get(), *entry, attributeMask, found)) {
       search.matches.push_back(found);
+    }
+  } else {
+    for (const DirEntry& entry : listing->entries) {
+      if (FcbMatch(fields, entry.dosName) && FoundOf(dir->Get(), entry, attributeMask, found)) {
+        search.matches.push_back(found);
+      }
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "dos/dos_fixture.h"
+#include "state.h"
 
 namespace corvane {
 namespace {
@@ -104,6 +105,24 @@ TEST_F(ConfinementTest, ALinkOverAnExistingNameIsNotFollowedWhenWriting) {
   EXPECT_THROW(TextFile("C:\\NEW.TXT", OpenMode::Output), FileError);
   EXPECT_THROW(MkDir("C:\\NEW.TXT"), FileError);
   ExpectOutsideUntouched();
+}
+
+TEST_F(ConfinementTest, AFolderSwappedForALinkAfterUseIsNotFollowed) {
+  M.dos.settleNs = 0;  // keep listings and open folders from the first use on
+  MakeFileWith("c/A/B/FILE.TXT", "mine");
+  ASSERT_EQ(FileExists("C:\\A\\B\\FILE.TXT"), -1);
+  fs::rename(Host("c/A"), Host("c/MOVED"));
+  fs::create_directory_symlink(Host("outside"), Host("c/A"));
+  MakeFileWith("outside/B/FILE.TXT", "secret");
+  EXPECT_EQ(FileExists("C:\\A\\B\\FILE.TXT"), 0);
+  EXPECT_EQ(CopyFile("C:\\A\\B\\FILE.TXT", "C:\\STOLEN.TXT"), 3);
+  EXPECT_EQ(FileExists("C:\\MOVED\\B\\FILE.TXT"), -1);
+  // and a floppy's disk folder replaced on the host is the new folder, never the old
+  MakeFileWith("a/DISK01/OLD.TXT", "old");
+  ASSERT_EQ(FileExists("A:\\OLD.TXT"), -1);
+  fs::rename(Host("a/DISK01"), Host("a/GONE"));
+  fs::create_directory(Host("a/DISK01"));
+  EXPECT_EQ(FileExists("A:\\OLD.TXT"), 0);
 }
 
 TEST_F(ConfinementTest, AFloppyDiskThatIsALinkCannotBeInserted) {

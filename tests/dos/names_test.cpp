@@ -116,5 +116,11 @@ TEST(FcbMatch, PatternsMatchAsDosMatchesThem) {
   }
 }
 
+TEST(FcbName, FieldsWithoutWildcardsNameOneEntry) {
+  EXPECT_EQ(FcbName(FcbFields("readme")), "README");
+  EXPECT_EQ(FcbName(FcbFields("a.txt")), "A.TXT");
+  EXPECT_EQ(FcbName(FcbFields("LONGFILENAME.TEXT")), "LONGFILE.TEX");  // as DOS truncates
+}
+
 }  // namespace
 }  // namespace corvane

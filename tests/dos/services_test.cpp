@@ -55,6 +55,8 @@ TEST_F(ServicesTest, FileExistsOnlyForFilesThatOpen) {
   EXPECT_EQ(FileExists(""), 0);
   EXPECT_EQ(FileExists("Q:\\X"), 0);
   EXPECT_EQ(FileExists("C:\\HIDDEN~1"), -1);
+  EXPECT_EQ(FindFile("C:\\HIDDEN~1"), "");  // a hidden file is no normal file
+  EXPECT_EQ(FindFile("C:\\DOS\\EDIT.COM"), "EDIT.COM");
 }
 
 TEST_F(ServicesTest, MaskZeroInAFolderOfOnlySubdirectoriesFindsNothing) {

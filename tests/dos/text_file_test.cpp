@@ -39,6 +39,15 @@ TEST_F(TextFileTest, LinesEndAtCrLfCrOrLfAndAtCtrlZ) {
   EXPECT_EQ(StatementCode([&] { in.ReadLine(); }), kErrInputPastEnd);
 }
 
+TEST_F(TextFileTest, AnOverlongLineComesInPieces) {
+  MakeFile("c/BIN.DAT", 70000);
+  TextFile in("C:\\BIN.DAT", OpenMode::Input);
+  EXPECT_EQ(in.ReadLine().size(), 32767u);
+  EXPECT_EQ(in.ReadLine().size(), 32767u);
+  EXPECT_EQ(in.ReadLine().size(), 70000u - 2 * 32767u);
+  EXPECT_TRUE(in.Eof());
+}
+
 TEST_F(TextFileTest, AnEmptyFileIsAtItsEnd) {
   MakeFileWith("c/EMPTY.TXT", "");
   TextFile in("C:\\EMPTY.TXT", OpenMode::Input);
