@@ -6,6 +6,7 @@
 #include "backup/backup.h"
 #include "backup/catalogue.h"
 #include "backup/disk_watch.h"
+#include "backup/scan.h"
 #include "dos/dos.h"
 #include "number_text.h"
 #include "shell/recovery.h"
@@ -58,9 +59,9 @@ StoredNameChoice Choose(Passes& passes, Catalogue& catalogue, const std::string&
 }
 
 void Hidden(auto&& draw) {
-  if (S.MouseFlag) MouseHide();
+  HidePointer();
   draw();
-  if (S.MouseFlag) MouseShow();
+  ShowPointer();
 }
 
 void WriteRow(int row, const std::string& text) {
@@ -224,7 +225,7 @@ void CountDealtWith(int k, int& dealtWith) {
 }  // namespace
 
 void CopyPasses() {
-  Hidden([] { CenterText("Backing up files."); });
+  ProgressLine("Backing up files.");
   Passes passes;
   int dealtWith = 0;
   for (;;) {
