@@ -1,84 +1,73 @@
-// (main comes from the bench binary's one BENCHMARK_MAIN, in poll_bench.cpp.)
-// The backup's directory scan and file search over a generated tree of 2,000
-// directories and 100,000 files, beside `find -newermt` over the same tree.
+// The backup's directory scan and file search over the shared tree of 2,000
+// directories and 100,000 files, beside `find -newermt` over the same tree. The cold
+// run starts without any folder listing cached, as a backup's first scan does.
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "backup/backup.h"
+#include "bench_tree.h"
 #include "dos/dos.h"
+#include "dos/listing.h"
 #include "state.h"
 
+namespace corvane {
 namespace {
 
-namespace fs = std::filesystem;
-using namespace corvane;
+// The files' dates run over 1000 days from 1 January 1997: about a third are dated
+// on or after the save date.
+constexpr int kSaveMonth = 6, kSaveDay = 1, kSaveYear = 1998;
+constexpr const char* kNewerThan = "'1998-05-31 23:59:59'";
 
-constexpr int kDirectories = 2000;  // the starting directory included
-constexpr int kFiles = 100000;
-
-// Every tenth file is new (1 June 2020), the rest old (1 June 1990); the save date
-// lies between.
-constexpr long kOldTime = 644198400;
-constexpr long kNewTime = 1590969600;
-constexpr const char* kSaveDate = "2000-01-01";
-
-// Directories five wide level by level, the files spread evenly over all of them.
 const std::string& Tree() {
-  static const std::string root = [] {
-    std::string dir =
-        (fs::temp_directory_path() / ("corvane-scan-bench-" + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
-    std::vector<std::string> dirs = {dir};
-    for (int i = 1; i < kDirectories; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "D%04d", i);
-      dirs.push_back(dirs[(i - 1) / 5] + "/" + name);
-      fs::create_directory(dirs.back());
-    }
-    for (int f = 0; f < kFiles; ++f) {
-      char name[16];
-      std::snprintf(name, sizeof name, "F%05d.TXT", f);
-      std::string path = dirs[f % kDirectories] + "/" + name;
-      std::ofstream(path) << "x";
-      long t = f % 10 == 0 ? kNewTime : kOldTime;
-      utimbuf times{t, t};
-      utime(path.c_str(), &times);
-    }
-    std::atexit([] { fs::remove_all(root); });
-    return dir;
-  }();
+  static const std::string root = bench::MakeBenchTree(bench::BenchBase(), bench::TreeShape{});
   return root;
 }
 
-void BM_BackupScanAndSearch(benchmark::State& state) {
-  const std::string& root = Tree();
-  MountDrives({DriveSpec{'C', root}}, root);
-  for (auto _ : state) {
-    S = State{};
-    S.SourceDrive = "C:";
-    S.StartDir = "\\";
-    S.FileMask = "*.*";
-    S.SaveSerial = DaySerial(1, 1, 2000);
-    S.Destination = "A:\\";  // a drive root: no room check
-    if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue)
-      state.SkipWithError("the scan did not complete");
-    benchmark::DoNotOptimize(S.FileCount);
-  }
+// A backup of the whole tree; the destination is a drive root, so no room check.
+void ScanAndSearch(benchmark::State& state) {
+  S = State{};
+  S.SourceDrive = "C:";
+  S.StartDir = "\\";
+  S.FileMask = "*.*";
+  S.SaveSerial = DaySerial(kSaveMonth, kSaveDay, kSaveYear);
+  S.Destination = "A:\\";
+  S.SearchAll = S.LockOutTemp = S.LockOutBak = -1;
+  if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue)
+    state.SkipWithError("the scan did not complete");
+}
+
+void Mount() {
+  DriveSpec c;
+  c.letter = 'C';
+  c.hostDir = Tree();
+  MountDrives({c}, Tree());
+}
+
+void Report(benchmark::State& state) {
   state.counters["dirs"] = S.DirCount;
   state.counters["files"] = S.FileCount;
 }
-BENCHMARK(BM_BackupScanAndSearch)->Unit(benchmark::kMillisecond);
+
+void BM_BackupScanCold(benchmark::State& state) {
+  Mount();
+  for (auto _ : state) {
+    ForgetAllListings();
+    ScanAndSearch(state);
+  }
+  Report(state);
+}
+
+void BM_BackupScanWarm(benchmark::State& state) {
+  Mount();
+  ScanAndSearch(state);
+  for (auto _ : state) ScanAndSearch(state);
+  Report(state);
+}
 
 void BM_FindNewermt(benchmark::State& state) {
-  const std::string command = "find '" + Tree() + "' -type f -newermt " + kSaveDate + " | wc -l";
+  const std::string command = "find '" + Tree() + "' -type f -newermt " + kNewerThan + " | wc -l";
   long found = 0;
   for (auto _ : state) {
     FILE* pipe = popen(command.c_str(), "r");
@@ -87,6 +76,10 @@ void BM_FindNewermt(benchmark::State& state) {
   }
   state.counters["files"] = static_cast<double>(found);
 }
-BENCHMARK(BM_FindNewermt)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FindNewermt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BackupScanCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BackupScanWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
+}  // namespace corvane

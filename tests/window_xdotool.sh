@@ -1,7 +1,8 @@
 #!/bin/bash
 # The real window under Xvfb, driven with xdotool: it shows what the headless runner
 # shows for the same input (the main window, the box of a hotkey, the main window
-# again), and a click on Quit ends the program with status 0.
+# again, typed text in a dialog), its title follows the floppy disk changes of
+# Ctrl+F4 and Ctrl+F3, and a click on Quit ends the program with status 0.
 set -euo pipefail
 exe=$(realpath "$1")
 for tool in Xvfb xdotool import compare; do
@@ -11,8 +12,9 @@ done
 source "$(dirname "$0")/support/xvfb.sh"
 
 cd "$work/C"
-printf 'shot %s\nkey Alt+F\nshot %s\nkey Enter\nshot %s\n' \
-  "$work/main.png" "$work/box.png" "$work/after.png" | "$exe" --headless - "${drives[@]}"
+printf 'shot %s\nkey Alt+F\nshot %s\nkey Enter\nshot %s\nkey Alt+B\ntype xy\nshot %s\nkey Esc\nshot %s\n' \
+  "$work/main.png" "$work/box.png" "$work/after.png" "$work/typed.png" "$work/back.png" |
+  "$exe" --headless - "${drives[@]}"
 if cmp -s "$work/main.png" "$work/box.png"; then
   echo "FAIL: Alt+F opened no box in the headless run, so the comparison would prove nothing" >&2
   exit 1
@@ -45,6 +47,11 @@ xdotool key alt+f
 shows "$work/box.png"
 xdotool key Return
 shows "$work/after.png"
+xdotool key alt+b
+xdotool type xy
+shows "$work/typed.png"
+xdotool key Escape
+shows "$work/back.png"
 # Waits until the window title reads $1, up to 10 seconds.
 titled() {
   for _ in $(seq 50); do
@@ -60,7 +67,6 @@ xdotool key ctrl+F4
 titled "Corvane - drive A: disk 2"
 xdotool key ctrl+F3
 titled "Corvane - drive A: no disk"
-shows "$work/after.png"
 xdotool mousemove --window "$wid" 300 360 click 1
 
 status=""

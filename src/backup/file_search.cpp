@@ -16,31 +16,6 @@ namespace corvane {
 
 namespace {
 
-void DiscardLists() {
-  S.BackupList = BackupListArrays{};
-  S.FileCount = 0;
-  S.TotalBytes = 0;
-  S.DirTable = Table<std::string>{};
-  S.DirCount = 0;
-}
-
-void AppendFile(const std::string& name, int dir, double size) {
-  BackupListArrays& list = S.BackupList;
-  std::array<char, 8> namePart;
-  std::array<char, 4> extPart;
-  namePart.fill(' ');
-  extPart.fill(' ');
-  // Split by position, not at the dot: CONFIG.SYS is CONFIG.S and YS.
-  for (std::size_t i = 0; i < name.size() && i < 12; ++i)
-    (i < 8 ? namePart[i] : extPart[i - 8]) = name[i];
-  list.NamePart.push_back(namePart);
-  list.ExtPart.push_back(extPart);
-  list.FileSize.push_back(size);
-  list.FileDir.push_back(static_cast<std::int16_t>(dir));
-  list.Asked.push_back(0);
-  ++S.FileCount;
-}
-
 // A file whose date cannot be read (month -1) is listed whatever the save date, so
 // that its copy fails where the user sees it instead of the file going unnoticed.
 bool Selected(const std::string& name, int month, int day, int year) {
@@ -61,7 +36,7 @@ ListEnd ListFiles() {
       if (!Selected(name, month, day, year)) continue;
       std::uint16_t low = 0, high = 0;
       FoundSize(low, high);
-      AppendFile(name, i, low + 65536.0 * high);
+      AppendBackupFile(name, i, low + 65536.0 * high);
       if (S.FileCount > S.MaxFiles) {
         if (!YesNoBox(
                 "File limit of" + NumberText(S.MaxFiles + 1LL) + " reached. Save these files?",
@@ -90,11 +65,36 @@ bool EnoughRoom() {
 
 }  // namespace
 
+void DiscardBackupLists() {
+  S.BackupList = BackupListArrays{};
+  S.FileCount = 0;
+  S.TotalBytes = 0;
+  S.DirTable = Table<std::string>{};
+  S.DirCount = 0;
+}
+
+void AppendBackupFile(const std::string& name, int dirEntry, double size) {
+  BackupListArrays& list = S.BackupList;
+  std::array<char, 8> namePart;
+  std::array<char, 4> extPart;
+  namePart.fill(' ');
+  extPart.fill(' ');
+  // Split by position, not at the dot: CONFIG.SYS is CONFIG.S and YS.
+  for (std::size_t i = 0; i < name.size() && i < 12; ++i)
+    (i < 8 ? namePart[i] : extPart[i - 8]) = name[i];
+  list.NamePart.push_back(namePart);
+  list.ExtPart.push_back(extPart);
+  list.FileSize.push_back(size);
+  list.FileDir.push_back(static_cast<std::int16_t>(dirEntry));
+  list.Asked.push_back(0);
+  ++S.FileCount;
+}
+
 StageResult SearchFiles() {
   long long maxFiles = MaxFilesFor(M.memoryKB);
   if (maxFiles < 0) {
     OkBox({"Error!", "Not enough free memory for a list of files.", ""}, S.MouseFlag);
-    DiscardLists();
+    DiscardBackupLists();
     return StageResult::EndBackup;
   }
   S.MaxFiles = static_cast<int>(maxFiles);
@@ -108,7 +108,7 @@ StageResult SearchFiles() {
 
   ListEnd end = ListFiles();
   if (end == ListEnd::Esc || end == ListEnd::Declined) {
-    DiscardLists();
+    DiscardBackupLists();
     return StageResult::EndBackup;
   }
 
@@ -121,12 +121,12 @@ StageResult SearchFiles() {
 
   if (S.FileCount == 0) {
     OkBox({"No files were found that", "met the search parameters.", ""}, S.MouseFlag);
-    DiscardLists();
+    DiscardBackupLists();
     return StageResult::EndBackup;
   }
   // A drive root gets no room check: its disks are changed as they fill.
   if (S.Destination.size() > 4 && !EnoughRoom()) {
-    DiscardLists();
+    DiscardBackupLists();
     return StageResult::EndBackup;
   }
   return StageResult::Continue;

@@ -1,6 +1,7 @@
 // A backup from its dialog to its last copy.
 #include "backup/backup.h"
 #include "backup/backup_dialog.h"
+#include "backup/scan.h"
 #include "operations.h"
 #include "shell/recovery.h"
 #include "state.h"
@@ -33,10 +34,7 @@ StageResult RunStages() {
 // Nothing of a backup outlives it.
 void EndBackup() {
   DisarmHandler();
-  S.BackupList = BackupListArrays{};
-  S.FileCount = 0;
-  S.DirTable = Table<std::string>{};
-  S.DirCount = 0;
+  DiscardBackupLists();
   S.DoneBytes = 0;
   S.PercentDone = 0;
 }

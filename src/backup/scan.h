@@ -51,6 +51,11 @@ bool ParseSaveDate(const std::string& text, std::int32_t& serial);
 // `value` rounded, right-aligned in `width` characters with commas between groups of
 // three digits; too long for the field, it is written whole after "%".
 std::string GroupedNumber(double value, int width);
+// Empties the file list and the directory table, with their counts and totals.
+void DiscardBackupLists();
+// Appends a file to BackupList: its name split by position into NamePart (characters
+// 1..8) and ExtPart (9..12), its directory entry and size, not yet asked about.
+void AppendBackupFile(const std::string& name, int dirEntry, double size);
 // The totals line as written from column 16.
 std::string TotalsText(int files, double bytes);
 // Highest file list entry for a memory budget in KB: (bytes - 80000) / 24 - 1, rounded

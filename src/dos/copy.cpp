@@ -36,9 +36,8 @@ int CopyFile(const std::string& source, const std::string& target) {
   {
     Located from;
     DosStatus status = Locate(source, from);
-    if (status == DosStatus::Ok) status = OpenLocatedFile(from, in);
+    if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &sourceStat);
     if (status != DosStatus::Ok) return SourceCode(status);
-    if (::fstat(in.Get(), &sourceStat) != 0) return SourceCode(StatusOfErrno(errno));
   }
   FileWriter out;
   {

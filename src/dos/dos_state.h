@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/host_io.h"
 
 namespace corvane {
 
@@ -30,12 +31,27 @@ struct Listing {
   const DirEntry* Find(const std::string& dosName) const;
 };
 
+// One open folder of the path last resolved on a drive, kept so that the next path
+// through the same folders opens none of them again. A folder's child is reused only
+// while the folder's listing is trusted and its change times are those it was read at.
+struct FolderLink {
+  std::shared_ptr<const Fd> fd;
+  std::string dosName;  // as its parent lists it ("" for the root)
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  timespec mtime{};  // the change times of the listing its child was found in
+  timespec ctime{};
+  bool fresh = false;  // that listing was trusted
+};
+
 struct DosDrive {
   DriveSpec spec;
-  std::string hostRoot;          // canonical host folder (floppies: the folder of disks)
-  std::vector<std::string> cwd;  // current directory, DOS names below the root
-  int disk = 0;                  // floppies: the disk in the drive, 0 = none
-  int lastDisk = 0;              // floppies: the disk inserted last
+  std::string hostRoot;           // canonical host folder (floppies: the folder of disks)
+  std::vector<std::string> cwd;   // current directory, DOS names below the root
+  int disk = 0;                   // floppies: the disk in the drive, 0 = none
+  int lastDisk = 0;               // floppies: the disk inserted last
+  std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
+  int chainDisk = 0;
 };
 
 // One entry found by a directory search.
@@ -58,6 +74,9 @@ struct DosState {
   // change times at every use.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<const Listing>> listings;
   std::size_t listedEntries = 0;
+  // How long a folder must have been unchanged for its listing to be kept, on file
+  // systems with fine time stamps (tests that look at the cache set it to 0).
+  long long settleNs = 20'000'000;
   SearchRecord search;
 };
 

@@ -75,6 +75,10 @@ std::string DiskFolderName(int disk) {
   return "DISK" + number;
 }
 
+std::string RootPath(const DosDrive& drive) {
+  return drive.spec.floppy ? drive.hostRoot + "/" + DiskFolderName(drive.disk) : drive.hostRoot;
+}
+
 DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
   if (!drive.spec.floppy) {
     out.Reset(::open(drive.hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -83,7 +87,7 @@ DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
     return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
   }
   if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
-  std::string path = drive.hostRoot + "/" + DiskFolderName(drive.disk);
+  std::string path = RootPath(drive);
   out.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!out.Ok()) ThrowCritical(kErrDiskNotReady);
   return DosStatus::Ok;
@@ -178,6 +182,7 @@ void InsertDisk(char letter, int n) {
   if (drive == nullptr || !drive->spec.floppy) return;
   drive->disk = 0;
   drive->cwd.clear();
+  drive->chain.clear();
   if (n < 1 || n > 999) return;
   drive->lastDisk = n;
   std::string path = drive->hostRoot + "/" + DiskFolderName(n);
@@ -198,6 +203,7 @@ void EjectDisk(char letter) {
   if (drive == nullptr || !drive->spec.floppy) return;
   drive->disk = 0;
   drive->cwd.clear();
+  drive->chain.clear();
 }
 
 int DiskInDrive(char letter) {

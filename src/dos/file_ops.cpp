@@ -57,12 +57,14 @@ void Kill(const std::string& path) {
   }
   if (doomed.empty()) Check(DosStatus::FileNotFound);
   RequireWritable(*where.drive);
-  for (const DirEntry* entry : doomed) Check(Replaceable(where.folder.Get(), *entry));
-  ForgetListing(where.folder.Get());
+  int dir = where.folder->Get();
+  for (const DirEntry* entry : doomed) Check(Replaceable(dir, *entry));
   for (const DirEntry* entry : doomed) {
-    if (::unlinkat(where.folder.Get(), entry->hostName.c_str(), 0) != 0) {
+    if (::unlinkat(dir, entry->hostName.c_str(), 0) != 0) {
+      ForgetListing(dir);
       Check(StatusOfErrno(errno));
     }
+    NoteChange(dir, entry->hostName, "", false);
   }
 }
 
@@ -74,8 +76,10 @@ void MkDir(const std::string& path) {
   std::string host;
   Check(NewHostName(where, host));
   Check(RoomForEntry(*where.drive, where.InRoot(), *where.listing, 1));
-  ForgetListing(where.folder.Get());
-  if (::mkdirat(where.folder.Get(), host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
+  int dir = where.folder->Get();
+  if (::mkdirat(dir, host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
+  NoteChange(dir, "", host, true);
+  NoteNewFolder(dir, host);
 }
 
 void Name(const std::string& from, const std::string& to) {
@@ -86,7 +90,7 @@ void Name(const std::string& from, const std::string& to) {
   LocateOrThrow(to, target);
   if (target.drive != source.drive) throw FileError(kErrRenameAcrossDisks, "Rename across disks");
   RequireWritable(*source.drive);
-  Check(Replaceable(source.folder.Get(), *source.entry) == DosStatus::FileNotFound
+  Check(Replaceable(source.folder->Get(), *source.entry) == DosStatus::FileNotFound
             ? DosStatus::FileNotFound
             : DosStatus::Ok);
   bool sameFolder = source.folderParts == target.folderParts;
@@ -94,18 +98,19 @@ void Name(const std::string& from, const std::string& to) {
   if (target.entry != nullptr) {
     if (sameFolder && target.entry == source.entry) return;
     if (target.entry->isDir) Check(DosStatus::AccessDenied);
-    Check(Replaceable(target.folder.Get(), *target.entry));
+    Check(Replaceable(target.folder->Get(), *target.entry));
     host = target.entry->hostName;
   } else {
     Check(NewHostName(target, host));
     if (!sameFolder) Check(RoomForEntry(*target.drive, target.InRoot(), *target.listing, 0));
   }
-  ForgetListing(source.folder.Get());
-  ForgetListing(target.folder.Get());
-  if (::renameat(source.folder.Get(), source.entry->hostName.c_str(), target.folder.Get(),
-                 host.c_str()) != 0) {
+  int out = source.folder->Get();
+  int into = target.folder->Get();
+  if (::renameat(out, source.entry->hostName.c_str(), into, host.c_str()) != 0) {
     Check(StatusOfErrno(errno));
   }
+  NoteChange(out, source.entry->hostName, "", false);
+  NoteChange(into, "", host, false);
 }
 
 }  // namespace corvane

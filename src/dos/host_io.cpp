@@ -98,16 +98,15 @@ void ThrowCritical(int code) {
   throw CriticalError(code, what);
 }
 
-DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out) {
+DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info) {
   Fd fd(::openat(dirFd, hostName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Ok()) return errno == EISDIR ? DosStatus::AccessDenied : StatusOfErrno(errno);
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   if (S_ISDIR(st.st_mode)) return DosStatus::AccessDenied;
   if (!S_ISREG(st.st_mode)) return DosStatus::FileNotFound;
-  // Reads must block normally from here on.
-  int flags = ::fcntl(fd.Get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK, which kept a pipe from blocking the open, means nothing to a regular file.
+  if (info != nullptr) *info = st;
   out = std::move(fd);
   return DosStatus::Ok;
 }

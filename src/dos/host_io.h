@@ -2,6 +2,8 @@
 // Host file descriptors and the mapping of host failures onto DOS results.
 #include <string>
 
+struct stat;
+
 namespace corvane {
 
 // An open host file descriptor, closed when it goes.
@@ -49,6 +51,6 @@ int StatementError(DosStatus status);
 
 // Opens a visible regular file for reading: never through a link, never a device,
 // pipe or socket (those give FileNotFound), a folder gives AccessDenied.
-DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out);
+DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info = nullptr);
 
 }  // namespace corvane

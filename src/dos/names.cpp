@@ -1,23 +1,37 @@
 #include "dos/names.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace corvane {
 
+namespace {
+
+char UpperChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr std::array<bool, 256> kDosNameChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0x21; c < 0x7F; ++c) table[c] = true;
+  for (char c : std::string_view("\"*+,./:;<=>?[\\]|"))
+    table[static_cast<unsigned char>(c)] = false;
+  return table;
+}();
+
+}  // namespace
+
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : upper) c = UpperChar(c);
   return upper;
 }
 
 bool IsDosNameChar(unsigned char c) {
-  if (c <= 0x20 || c >= 0x7F) return false;
-  return std::string_view("\"*+,./:;<=>?[\\]|").find(static_cast<char>(c)) ==
-         std::string_view::npos;
+  return kDosNameChars[c];
 }
 
 bool IsValidDosName(std::string_view name) {
@@ -46,7 +60,7 @@ std::string CleanPart(std::string_view part) {
     } else if (c == ' ' || c == '.') {
       continue;
     } else if (IsDosNameChar(c)) {
-      clean += UpperAscii(std::string_view(&ch, 1));
+      clean += UpperChar(ch);
     } else {
       clean += '_';
     }
@@ -54,16 +68,29 @@ std::string CleanPart(std::string_view part) {
   return clean;
 }
 
-std::string Alias(const std::string& host, int number) {
+// What an alias is made of: the cleaned name before the last dot and up to three
+// cleaned characters after it.
+struct AliasStem {
+  std::string base;
+  std::string ext;
+};
+
+AliasStem StemOf(const std::string& host) {
   std::string_view rest(host);
   while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   std::size_t dot = rest.rfind('.');
-  std::string base = CleanPart(rest.substr(0, dot));
-  std::string ext = dot == std::string_view::npos ? "" : CleanPart(rest.substr(dot + 1));
-  if (base.empty()) base = "_";
+  AliasStem stem{CleanPart(rest.substr(0, dot)),
+                 dot == std::string_view::npos ? "" : CleanPart(rest.substr(dot + 1))};
+  if (stem.base.empty()) stem.base = "_";
+  stem.base.resize(std::min<std::size_t>(stem.base.size(), 7));
+  stem.ext.resize(std::min<std::size_t>(stem.ext.size(), 3));
+  return stem;
+}
+
+std::string Alias(const AliasStem& stem, int number) {
   std::string tail = "~" + std::to_string(number);
-  std::string alias = base.substr(0, 8 - tail.size()) + tail;
-  if (!ext.empty()) alias += "." + ext.substr(0, 3);
+  std::string alias = stem.base.substr(0, 8 - tail.size()) + tail;
+  if (!stem.ext.empty()) alias += "." + stem.ext;
   return alias;
 }
 
@@ -75,16 +102,20 @@ std::vector<std::string> DosNames(const std::vector<std::string>& hostNames) {
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
   std::vector<std::string> dos(hostNames.size());
-  std::set<std::string> taken;
+  std::unordered_set<std::string> taken;
   for (std::size_t i : order) {
     if (!IsValidDosName(hostNames[i])) continue;
     std::string upper = UpperAscii(hostNames[i]);
     if (taken.insert(upper).second) dos[i] = std::move(upper);
   }
+  // The next number to try for each stem, so that many aliases of one stem stay cheap.
+  std::unordered_map<std::string, int> nextNumber;
   for (std::size_t i : order) {
     if (!dos[i].empty()) continue;
-    for (int n = 1;; ++n) {
-      std::string alias = Alias(hostNames[i], n);
+    AliasStem stem = StemOf(hostNames[i]);
+    int& n = nextNumber[stem.base + "." + stem.ext];
+    for (;;) {
+      std::string alias = Alias(stem, ++n);
       if (taken.insert(alias).second) {
         dos[i] = std::move(alias);
         break;
@@ -94,25 +125,41 @@ std::vector<std::string> DosNames(const std::vector<std::string>& hostNames) {
   return dos;
 }
 
-std::string FcbFields(std::string_view name) {
-  std::string fields(11, ' ');
+void FcbFieldsInto(std::string_view name, char* fields) {
+  std::fill(fields, fields + 11, ' ');
   if (name == "." || name == "..") {
-    fields.replace(0, name.size(), name);
-    return fields;
+    std::copy(name.begin(), name.end(), fields);
+    return;
   }
   std::size_t dot = name.find('.');
   auto fill = [&](std::string_view part, std::size_t at, std::size_t width) {
     for (std::size_t i = 0; i < part.size() && i < width; ++i) {
       if (part[i] == '*') {
-        for (std::size_t j = i; j < width; ++j) fields[at + j] = '?';
+        std::fill(fields + at + i, fields + at + width, '?');
         return;
       }
-      fields[at + i] = part[i];
+      fields[at + i] = UpperChar(part[i]);
     }
   };
-  fill(UpperAscii(name.substr(0, dot)), 0, 8);
-  if (dot != std::string_view::npos) fill(UpperAscii(name.substr(dot + 1)), 8, 3);
+  fill(name.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
+}
+
+std::string FcbFields(std::string_view name) {
+  std::string fields(11, ' ');
+  FcbFieldsInto(name, fields.data());
   return fields;
+}
+
+std::string FcbName(const std::string& fields) {
+  auto trimmed = [&](std::size_t at, std::size_t width) {
+    std::string part = fields.substr(at, width);
+    part.erase(part.find_last_not_of(' ') + 1);
+    return part;
+  };
+  std::string name = trimmed(0, 8);
+  std::string ext = trimmed(8, 3);
+  return ext.empty() ? name : name + "." + ext;
 }
 
 bool HasWildcards(std::string_view name) {
@@ -120,7 +167,8 @@ bool HasWildcards(std::string_view name) {
 }
 
 bool FcbMatch(const std::string& patternFields, std::string_view name) {
-  std::string fields = FcbFields(name);
+  char fields[11];
+  FcbFieldsInto(name, fields);
   for (std::size_t i = 0; i < 11; ++i) {
     if (patternFields[i] != '?' && patternFields[i] != fields[i]) return false;
   }

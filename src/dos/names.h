@@ -22,7 +22,10 @@ std::vector<std::string> DosNames(const std::vector<std::string>& hostNames);
 // The 11-character blank-padded name and extension fields of a name or pattern; "*"
 // fills the rest of its field with "?". "." and ".." keep their dots in the name field.
 std::string FcbFields(std::string_view name);
+void FcbFieldsInto(std::string_view name, char* fields);  // fills 11 characters
 bool HasWildcards(std::string_view name);
+// The NAME.EXT that FCB fields without wildcards stand for.
+std::string FcbName(const std::string& fields);
 // pattern: FcbFields of the pattern; name: a DOS name.
 bool FcbMatch(const std::string& patternFields, std::string_view name);
 

@@ -1,6 +1,7 @@
 #include "dos/resolve.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -39,22 +40,82 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
   return DosStatus::Ok;
 }
 
-DosStatus OpenFolder(const DosDrive& drive, const std::vector<std::string>& parts,
-                     std::size_t count, Fd& out) {
-  DosStatus status = OpenRoot(drive, out);
+namespace {
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A link whose fd was opened just now.
+DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  link = FolderLink{};
+  link.fd = std::make_shared<const Fd>(std::move(fd));
+  link.dosName = dosName;
+  link.device = st.st_dev;
+  link.inode = st.st_ino;
+  return DosStatus::Ok;
+}
+
+// The root link of the drive: the one kept while the root folder is still the folder
+// at the root's path (a floppy's disk folder may have been replaced on the host).
+DosStatus RootLink(DosDrive& drive) {
+  bool same = !drive.chain.empty() && drive.chainDisk == drive.disk;
+  if (same && drive.spec.floppy) {
+    struct stat st {};
+    same = ::lstat(RootPath(drive).c_str(), &st) == 0 && drive.chain[0].device == st.st_dev &&
+           drive.chain[0].inode == st.st_ino;
+  }
+  if (same) return DosStatus::Ok;
+  drive.chain.clear();
+  Fd root;
+  DosStatus status = OpenRoot(drive, root);
   if (status != DosStatus::Ok) return status;
+  drive.chain.emplace_back();
+  drive.chainDisk = drive.disk;
+  status = NewLink(std::move(root), "", drive.chain[0]);
+  if (status != DosStatus::Ok) drive.chain.clear();
+  return status;
+}
+
+// Whether the kept child of link i still is what the name it was found under names.
+bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& name) {
+  if (i + 1 >= drive.chain.size() || drive.chain[i + 1].dosName != name) return false;
+  const FolderLink& link = drive.chain[i];
+  struct stat st {};
+  return link.fresh && ::fstat(link.fd->Get(), &st) == 0 && SameTime(st.st_mtim, link.mtime) &&
+         SameTime(st.st_ctim, link.ctime);
+}
+
+}  // namespace
+
+DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
+                     FolderFd& out) {
+  DosStatus status = RootLink(drive);
+  if (status != DosStatus::Ok) return status;
+  std::vector<FolderLink>& chain = drive.chain;
   for (std::size_t i = 0; i < count; ++i) {
-    auto listing = ListFolder(out.Get());
+    if (ChildStillValid(drive, i, parts[i])) continue;
+    chain.resize(i + 1);
+    auto listing = ListFolder(chain[i].fd->Get());
+    chain[i].mtime = listing->mtime;
+    chain[i].ctime = listing->ctime;
+    chain[i].fresh = listing->trusted;
     const DirEntry* entry = listing->Find(parts[i]);
     if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
-    Fd next(::openat(out.Get(), entry->hostName.c_str(),
+    Fd next(::openat(chain[i].fd->Get(), entry->hostName.c_str(),
                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.Ok()) {
       status = StatusOfErrno(errno);
       return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
     }
-    out = std::move(next);
+    FolderLink link;
+    status = NewLink(std::move(next), parts[i], link);
+    if (status != DosStatus::Ok) return status;
+    chain.push_back(std::move(link));
   }
+  out = chain[count].fd;
   return DosStatus::Ok;
 }
 
@@ -75,15 +136,15 @@ DosStatus Locate(const std::string& path, Located& out) {
   out.folderParts = std::move(parsed.parts);
   status = OpenFolder(*out.drive, out.folderParts, out.folderParts.size(), out.folder);
   if (status != DosStatus::Ok) return status;
-  out.listing = ListFolder(out.folder.Get());
+  out.listing = ListFolder(out.folder->Get());
   out.entry = out.listing->Find(out.name);
   return DosStatus::Ok;
 }
 
-DosStatus OpenLocatedFile(const Located& where, Fd& out) {
+DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
   if (where.entry == nullptr) return DosStatus::FileNotFound;
   if (where.entry->isDir) return DosStatus::AccessDenied;
-  return OpenRegular(where.folder.Get(), where.entry->hostName, out);
+  return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
 }
 
 DosStatus NewHostName(const Located& where, std::string& hostName) {

@@ -10,6 +10,8 @@
 #include "dos/dos_state.h"
 #include "dos/host_io.h"
 
+struct stat;
+
 namespace corvane {
 
 struct DosPath {
@@ -21,15 +23,17 @@ struct DosPath {
 // PathNotFound for an invalid drive or an empty path. Throws nothing.
 DosStatus ParseDosPath(const std::string& path, DosPath& out);
 
+using FolderFd = std::shared_ptr<const Fd>;
+
 // Opens the folder named by the first `count` parts. PathNotFound when one is missing.
-DosStatus OpenFolder(const DosDrive& drive, const std::vector<std::string>& parts,
-                     std::size_t count, Fd& out);
+DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
+                     FolderFd& out);
 
 // Where a named entry is, or would be created.
 struct Located {
   DosDrive* drive = nullptr;
   std::vector<std::string> folderParts;  // the folder that holds it
-  Fd folder;
+  FolderFd folder;
   std::shared_ptr<const Listing> listing;
   const DirEntry* entry = nullptr;  // nullptr when there is no such entry
   std::string name;                 // the DOS name asked for
@@ -41,7 +45,7 @@ struct Located {
 DosStatus Locate(const std::string& path, Located& out);
 
 // Opens a located regular file for reading.
-DosStatus OpenLocatedFile(const Located& where, Fd& out);
+DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);
 
 // The host name to create for a DOS name that is not there yet: the name upper-cased;
 // BadName when it is not a valid 8.3 name.

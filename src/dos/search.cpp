@@ -44,7 +44,7 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   DosPath parsed;
   DosStatus status = ParseDosPath(pattern, parsed);
   if (status == DosStatus::Ok && !parsed.named) status = DosStatus::PathNotFound;
-  Fd dir;
+  FolderFd dir;
   if (status == DosStatus::Ok) {
     status = OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size() - 1, dir);
   }
@@ -58,11 +58,20 @@ int FindFirst(const std::string& pattern, int attributeMask) {
       if (FcbMatch(fields, dots)) search.matches.push_back({dots, kAttrDirectory, 0});
     }
   }
-  auto listing = ListFolder(dir.Get());
+  auto listing = ListFolder(dir->Get());
   FoundEntry found;
-  for (const DirEntry& entry : listing->entries) {
-    if (FcbMatch(fields, entry.dosName) && FoundOf(dir.Get(), entry, attributeMask, found)) {
+  if (!HasWildcards(name)) {
+    // One name at most: looked up, so that testing names one by one in a large folder
+    // does not go through all of it each time.
+    const DirEntry* entry = listing->Find(FcbName(fields));
+    if (entry != nullptr && FoundOf(dir->Get(), *entry, attributeMask, found)) {
       search.matches.push_back(found);
+    }
+  } else {
+    for (const DirEntry& entry : listing->entries) {
+      if (FcbMatch(fields, entry.dosName) && FoundOf(dir->Get(), entry, attributeMask, found)) {
+        search.matches.push_back(found);
+      }
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;

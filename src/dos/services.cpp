@@ -10,19 +10,13 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/resolve.h"
+#include "dos/space.h"
 #include "state.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr std::uint64_t kMaxCount = 0xFFFF;
-constexpr std::uint64_t kMaxSectorBytes = 32768;
-constexpr std::uint64_t kMaxClusterBytes = kMaxSectorBytes * 32768;
-
-// A fixed drive's figures from the host file system: the block size as the cluster,
-// made larger (sectors of 512 bytes, then larger sectors) until the counts fit their
-// 16 bits, so that a large disk reports its true space instead of wrapping.
 void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t& totalClusters,
                std::uint16_t& bytesPerSector, std::uint16_t& sectorsPerCluster) {
   struct statvfs vfs {};
@@ -32,22 +26,18 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
     return;
   }
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
-  std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
-  std::uint64_t cluster = kSectorBytes;
-  while (cluster < unit && cluster < kMaxClusterBytes) cluster *= 2;
-  while (total / cluster > kMaxCount && cluster < kMaxClusterBytes) cluster *= 2;
-  std::uint64_t sectors = std::min<std::uint64_t>(cluster / kSectorBytes, 32768);
-  sectorsPerCluster = static_cast<std::uint16_t>(sectors);
-  bytesPerSector = static_cast<std::uint16_t>(cluster / sectors);
-  totalClusters = static_cast<std::uint16_t>(std::min(total / cluster, kMaxCount));
-  freeClusters = static_cast<std::uint16_t>(std::min(free / cluster, kMaxCount));
+  SpaceFigures figures = ScaleSpace(unit, static_cast<std::uint64_t>(vfs.f_blocks) * unit,
+                                    static_cast<std::uint64_t>(vfs.f_bavail) * unit);
+  freeClusters = figures.freeClusters;
+  totalClusters = figures.totalClusters;
+  bytesPerSector = figures.bytesPerSector;
+  sectorsPerCluster = figures.sectorsPerCluster;
 }
 
 // Opens the file at path for reading, as DOS function 3Dh would.
-bool OpenForReading(const std::string& path, Fd& fd) {
+bool OpenForReading(const std::string& path, Fd& fd, struct stat* info = nullptr) {
   Located where;
-  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd) == DosStatus::Ok;
+  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, info) == DosStatus::Ok;
 }
 
 }  // namespace
@@ -80,7 +70,7 @@ int FileExists(const std::string& path) {
 void FileDate(const std::string& path, int& month, int& day, int& year) {
   Fd fd;
   struct stat st {};
-  if (!OpenForReading(path, fd) || ::fstat(fd.Get(), &st) != 0) {
+  if (!OpenForReading(path, fd, &st)) {
     month = -1;
     return;
   }
@@ -93,7 +83,7 @@ int DirExists(const std::string& path) {
   if (path.size() >= 2 && path[1] == ':' && FindDrive(path[0]) == nullptr) return 0;
   DosPath parsed;
   if (ParseDosPath(path, parsed) != DosStatus::Ok) return 0;
-  Fd dir;
+  FolderFd dir;
   return OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) == DosStatus::Ok ? -1
                                                                                             : 0;
 }

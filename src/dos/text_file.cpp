@@ -14,6 +14,9 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t kReadStep = 4096;
+// The longest line read at once, as long as a string may be; the rest of a longer
+// line (a file that is not text) comes as the next lines.
+constexpr std::size_t kMaxLine = 32767;
 constexpr char kCtrlZ = 0x1A;  // the end of a DOS text file
 
 }  // namespace
@@ -38,7 +41,10 @@ struct TextFile::Impl {
       buffer.resize(kReadStep);
       at = 0;
       ssize_t got = ::read(file.fd.Get(), buffer.data(), kReadStep);
-      if (got < 0 && errno == EINTR) got = 0;
+      if (got < 0 && errno == EINTR) {
+        buffer.clear();
+        continue;
+      }
       if (got < 0) ThrowStatement(StatusOfErrno(errno));
       if (got == 0) ended = true;
       buffer.resize(static_cast<std::size_t>(got));
@@ -94,7 +100,7 @@ std::string TextFile::ReadLine() {
   impl_->CheckDisk();
   if (!impl_->More()) throw FileError(kErrInputPastEnd, "Input past end of file");
   std::string line;
-  while (impl_->More()) {
+  while (line.size() < kMaxLine && impl_->More()) {
     char c = impl_->buffer[impl_->at++];
     if (c == '\n') break;
     if (c == '\r') {

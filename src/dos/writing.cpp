@@ -47,7 +47,7 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
     if (where.entry->isDir) return DosStatus::AccessDenied;
     host = where.entry->hostName;
   }
-  int dir = where.folder.Get();
+  int dir = where.folder->Get();
   struct stat st {};
   if (::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     // Read-only for whoever runs the program, as DOS would refuse it.
@@ -60,14 +60,12 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
     DosStatus status = StatusOfErrno(errno);
     return status == DosStatus::FileNotFound ? DosStatus::AccessDenied : status;
   }
-  if (created) ForgetListing(dir);
+  if (created) NoteChange(dir, "", host, false);
   if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;
   if (notSameAs != nullptr && st.st_dev == notSameAs->st_dev && st.st_ino == notSameAs->st_ino) {
     return DosStatus::AccessDenied;
   }
-  int fileFlags = ::fcntl(fd.Get(), F_GETFL);
-  if (fileFlags >= 0) ::fcntl(fd.Get(), F_SETFL, fileFlags & ~O_NONBLOCK);
   if (mode == CreateMode::Truncate && st.st_size != 0) {
     if (::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
     st.st_size = 0;

@@ -3,9 +3,8 @@
 
 #include "filters/filter_dialogs.h"
 #include "filters/filter_file.h"
+#include "filters/filter_list_window.h"
 #include "operations.h"
-#include "restore/selection_list.h"
-#include "ui/buttons.h"
 #include "ui/input.h"
 #include "ui/msgbox.h"
 
@@ -37,22 +36,16 @@ void RunCandidateList(CandidateList& candidates, int mouseFlag) {
   list.count = candidates.count;
   list.mouseFlag = mouseFlag;
   if (mouseFlag) MouseHide();
-  OpenSelectionList(list, "Select directories to filter out of backup procedure.",
-                    ListOpening::Filter);
-  const ButtonTable buttons = {{20, 27, 8, 0}, {36, 27, 8, 0}, {52, 27, 8, 0}};
-  if (mouseFlag) MouseHide();
-  DrawButton(20, 27, 8, "Add", 1);
-  DrawButton(36, 27, 8, "Help", 1);
-  DrawButton(52, 27, 8, "Quit", 1);
-  if (mouseFlag) MouseShow();
+  const ButtonTable buttons =
+      OpenFilterListWindow(list, "Select directories to filter out of backup procedure.", "Add");
 
   for (;;) {
     std::string key = KeyPoll();
     NavigateSelectionList(list, key);
     JumpToLetter(list, candidates, key);
     TrackSelectionScrollBar(list);
-    int clicked = PollButtons(buttons);
-    if (key == kEnter || clicked == 1 || key == AltKey('A')) {
+    const FilterListCommand command = FilterListCommandOf(key, PollButtons(buttons), 'A');
+    if (command == FilterListCommand::Command) {
       FilterChange change = AppendFilterEntry(candidates.entries(list.SelectedIndex));
       if (change == FilterChange::ListFull) {
         OkBox({"Sorry, the list of subdirectories to filter out is",
@@ -68,10 +61,10 @@ void RunCandidateList(CandidateList& candidates, int mouseFlag) {
         if (list.SelectedIndex > list.count) list.SelectedIndex = list.count;
         DrawSelectionList(list);
       }
-    } else if (clicked == 2 || key == kF1 || key == AltKey('H')) {
+    } else if (command == FilterListCommand::Help) {
       DialogHelpViewer("crvn.doc", mouseFlag);
       if (list.count > 1) SetSelectionScrollBar(list);
-    } else if (clicked == 3 || key == kEsc || key == AltKey('Q')) {
+    } else if (command == FilterListCommand::Quit) {
       return;
     }
     PickSelectionEntry(list, 0.0);  // a pick only selects here

@@ -51,7 +51,7 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
     const std::string& p = parts[i];
     if (p == "ro") {
       d.readOnly = true;
-    } else if (floppy && !p.empty() && std::all_of(p.begin(), p.end(), ::isdigit)) {
+    } else if (floppy && !p.empty() && p.find_first_not_of("0123456789") == std::string::npos) {
       static constexpr int kSizes[] = {360, 720, 1200, 1440, 2880};
       long size = Number(option, p, 0, 100000);
       if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes))

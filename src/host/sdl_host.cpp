@@ -120,6 +120,8 @@ struct SdlHost::Impl {
     bool down = b.type == SDL_MOUSEBUTTONDOWN;
     if (b.button == SDL_BUTTON_LEFT) next.left = down;
     if (b.button == SDL_BUTTON_RIGHT) next.right = down;
+    // Clicks made while the program reads no mouse are not replayed later in bulk.
+    if (nextStates.size() >= 4) nextStates.erase(nextStates.begin(), nextStates.begin() + 2);
     nextStates.push_back(next);
     MoveTo(b.x, b.y);
   }

@@ -123,8 +123,9 @@ void RestoreOneFile(int n) {
   const std::string& stored = S.RestoreList(n).StoredName;
 
   if (target.size() >= 2 && target[1] == ':' && !DriveMounted(target[0]))
-    return Skip(target,
-                std::string("Drive ") + char(std::toupper(target[0])) + ": does not exist.");
+    return Skip(target, std::string("Drive ") +
+                            char(std::toupper(static_cast<unsigned char>(target[0]))) +
+                            ": does not exist.");
   if (!PlainFileName(name)) return Skip(target, "Its path does not end in a file name.");
   if (!PlainFileName(stored)) return Skip(target, "Its stored name is not a file name.");
   if (!MakeDirectoryChain(target)) return;

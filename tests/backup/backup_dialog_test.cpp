@@ -97,5 +97,21 @@ TEST(BackupDialog, OkButtonAndAltOCloseIt) {
   }
 }
 
+TEST(BackupDialog, HelpOpensOverTheDialogAndTheDialogGoesOn) {
+  for (const std::string& key : {kF1, AltKey('H')}) {
+    FakeHost host;
+    BackupDialog d = DefaultBackupDialog();
+    std::vector<std::uint8_t> before, after;
+    host.Then([&] { before = testing::Pixels(); });
+    host.Key(key);
+    host.Key(kEsc);  // closes the viewer
+    host.Then([&] { after = testing::Pixels(); });
+    host.Key(kEsc);  // quits the dialog
+    EXPECT_EQ(RunBackupDialog(d), DialogEnd::Quit);
+    EXPECT_EQ(before, after);
+    EXPECT_EQ(host.waitingPolls, 3);  // the first Esc went to the viewer
+  }
+}
+
 }  // namespace
 }  // namespace corvane

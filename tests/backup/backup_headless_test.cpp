@@ -60,6 +60,17 @@ TEST_F(BackupRun, MissingDestinationIsCreatedWithoutJunk) {
   EXPECT_TRUE(std::filesystem::is_empty(dir / "A" / "DISK01" / "BACKUP"));
 }
 
+TEST_F(BackupRun, SmallMemoryBudgetLimitsTheList) {
+  for (int i = 0; i < 40; ++i)
+    std::ofstream(dir / "C" / ("F" + std::to_string(i) + ".TXT")) << "new";
+  testing::HeadlessRun run =
+      RunHeadless(dir, "key Alt+B\nkey Enter\ntext $DIR/screen.txt\nkey n\n", {"--memory", "79"});
+  EXPECT_EQ(run.status, 0) << run.message;
+  std::string screen = ReadText(dir / "screen.txt");
+  EXPECT_THAT(screen, HasSubstr("Searching for files (Maximum 36)."));
+  EXPECT_THAT(screen, HasSubstr("File limit of 37 reached. Save these files?"));
+}
+
 TEST_F(BackupRun, EscReturnsToTheMainWindow) {
   std::string screen = Run("key Esc\ntext $DIR/screen.txt\n");
   EXPECT_THAT(screen, HasSubstr("Back up"));

@@ -87,12 +87,7 @@ TEST_F(CopyFileTest, AFullFloppyLeavesAShorterTarget) {
 TEST_F(CopyFileTest, AWriteProtectedTargetIsACriticalError) {
   MakeFile("c/SRC.TXT", 4);
   Mount({{'C', "c", false, false, 1440}, {'A', "a", true, true, 1440}});
-  try {
-    CopyFile("C:\\SRC.TXT", "A:\\SRC.TXT");
-    FAIL() << "no critical error";
-  } catch (const CriticalError& e) {
-    EXPECT_EQ(e.code, 70);
-  }
+  EXPECT_EQ(testing::CriticalCode([] { CopyFile("C:\\SRC.TXT", "A:\\SRC.TXT"); }), 70);
   EXPECT_FALSE(HostExists("a/DISK01/SRC.TXT"));
 }
 

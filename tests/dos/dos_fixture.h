@@ -4,11 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "dos/dos.h"
 
 namespace corvane::testing {
+
+// The error number a statement fails with, 0 when it does not fail that way.
+template <class Failure>
+int FailureCode(const std::function<void()>& statement) {
+  try {
+    statement();
+  } catch (const Failure& failure) {
+    return failure.code;
+  }
+  return 0;
+}
+inline int StatementCode(const std::function<void()>& s) {
+  return FailureCode<FileError>(s);
+}
+inline int CriticalCode(const std::function<void()>& s) {
+  return FailureCode<CriticalError>(s);
+}
 
 class DosTest : public ::testing::Test {
  protected:

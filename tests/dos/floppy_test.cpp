@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 
 #include "dos/dos_fixture.h"
 
@@ -6,7 +7,9 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CriticalCode;
 using testing::DosTest;
+using testing::StatementCode;
 
 class FloppyTest : public DosTest {
  protected:
@@ -56,6 +59,95 @@ TEST_F(FloppyTest, AnEmptyDiskShowsItsFormat) {
     EXPECT_EQ(bytes, 512);
     EXPECT_EQ(sectors, c.sectorsPerCluster);
   }
+}
+
+TEST_F(FloppyTest, FilesAndFoldersTakeWholeClusters) {
+  struct Case {
+    int sizeKB;
+    std::vector<std::size_t> rootFiles;
+    int subFolderEntries;  // -1: no subfolder
+    int usedClusters;
+  } cases[] = {
+      {1440, {0}, -1, 0},
+      {1440, {1, 512, 513, 10000}, -1, 1 + 1 + 2 + 20},
+      {1440, {}, 0, 1},
+      {1440, {}, 14, 1 + 14},  // 16 entries with the dots: one 512-byte cluster
+      {1440, {}, 15, 2 + 15},  // the 17th entry needs a second cluster
+      {720, {1024, 1025}, -1, 1 + 2},
+      {720, {}, 31, 2 + 31},  // 33 entries of 32 bytes in 1024-byte clusters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.usedClusters);
+    fs::remove_all(Host("a"));
+    MakeFolder("a");
+    Mount({{'A', "a", false, true, c.sizeKB}});
+    int n = 0;
+    for (std::size_t size : c.rootFiles) MakeFile("a/DISK01/F" + std::to_string(++n), size);
+    if (c.subFolderEntries >= 0) MkDir("A:\\SUB");
+    for (int i = 0; i < c.subFolderEntries; ++i) MakeFile("a/DISK01/SUB/S" + std::to_string(i), 1);
+    Measure();
+    EXPECT_EQ(total - free, c.usedClusters);
+  }
+}
+
+TEST_F(FloppyTest, TheRootHoldsItsFixedNumberOfEntries) {
+  for (int i = 1; i < 224; ++i) MakeFile("a/DISK01/F" + std::to_string(i), 0);
+  MakeFile("a/DISK01/.hidden", 0);  // hidden entries count too
+  MakeFile("c/SRC.TXT", 1);
+  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), -1);
+  EXPECT_FALSE(HostExists("a/DISK01/ONEMORE.TXT"));
+  EXPECT_EQ(StatementCode([] { TextFile("A:\\ONEMORE.TXT", OpenMode::Output); }), kErrTooManyFiles);
+  // an existing entry can still be written
+  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F1"), 0);
+  fs::remove(Host("a/DISK01/F1"));
+  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), 0);
+}
+
+TEST_F(FloppyTest, AWriteThatDoesNotFitStopsShort) {
+  MakeFile("a/DISK01/BIG.DAT", (2847 - 1) * 512);
+  TextFile out("A:\\LOG.TXT", OpenMode::Output);
+  out.Write(std::string(300, 'a'));
+  EXPECT_EQ(StatementCode([&] { out.Write(std::string(300, 'b')); }), kErrDiskFull);
+  out.Close();
+  EXPECT_EQ(fs::file_size(Host("a/DISK01/LOG.TXT")), 512u);
+  Measure();
+  EXPECT_EQ(free, 0);
+  EXPECT_EQ(StatementCode([] { MkDir("A:\\SUB"); }), kErrDiskFull);
+}
+
+TEST_F(FloppyTest, AFileReplacedOnAFullDiskMayUseItsOwnClusters) {
+  MakeFile("a/DISK01/BIG.DAT", 2847 * 512);
+  MakeFile("c/BIG.DAT", 2847 * 512, 'y');
+  EXPECT_EQ(CopyFile("C:\\BIG.DAT", "A:\\BIG.DAT"), 0);
+  EXPECT_EQ(Contents("a/DISK01/BIG.DAT"), Contents("c/BIG.DAT"));
+}
+
+TEST_F(FloppyTest, AWriteProtectedDiskReadsButEveryWriteIsACriticalError) {
+  MakeFileWith("a/DISK01/IN.TXT", "line\r\n");
+  MakeFile("c/SRC.TXT", 1);
+  Mount({{'C', "c", false, false, 1440}, {'A', "a", true, true, 1440}});
+  TextFile in("A:\\IN.TXT", OpenMode::Input);
+  EXPECT_EQ(in.ReadLine(), "line");
+  EXPECT_EQ(CopyFile("A:\\IN.TXT", "C:\\COPY.TXT"), 0);
+  std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"Kill", [] { Kill("A:\\IN.TXT"); }},
+      {"MkDir", [] { MkDir("A:\\NEW"); }},
+      {"Name", [] { Name("A:\\IN.TXT", "A:\\OUT.TXT"); }},
+      {"Output", [] { TextFile("A:\\IN.TXT", OpenMode::Output); }},
+      {"Append", [] { TextFile("A:\\NEW.TXT", OpenMode::Append); }},
+      {"CopyFile", [] { CopyFile("C:\\SRC.TXT", "A:\\IN.TXT"); }},
+  };
+  for (auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CriticalCode(write), 70);
+  }
+  EXPECT_EQ(Contents("a/DISK01/IN.TXT"), "line\r\n");
+}
+
+TEST_F(FloppyTest, ADiskChangedUnderAnOpenFileIsNotReady) {
+  TextFile out("A:\\LOG.TXT", OpenMode::Output);
+  InsertNextDisk('A');
+  EXPECT_EQ(CriticalCode([&] { out.WriteLine("x"); }), 71);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ TEST_F(ServicesTest, FileExistsOnlyForFilesThatOpen) {
   EXPECT_EQ(FileExists(""), 0);
   EXPECT_EQ(FileExists("Q:\\X"), 0);
   EXPECT_EQ(FileExists("C:\\HIDDEN~1"), -1);
+  EXPECT_EQ(FindFile("C:\\HIDDEN~1"), "");  // a hidden file is no normal file
+  EXPECT_EQ(FindFile("C:\\DOS\\EDIT.COM"), "EDIT.COM");
 }
 
 TEST_F(ServicesTest, MaskZeroInAFolderOfOnlySubdirectoriesFindsNothing) {
@@ -205,12 +207,7 @@ TEST_F(ServicesTest, AFloppyWithNoDiskIsACriticalErrorForEveryAccess) {
   SelectDrive("C");
   for (auto& [name, access] : accesses) {
     SCOPED_TRACE(name);
-    try {
-      access();
-      ADD_FAILURE() << "no critical error";
-    } catch (const CriticalError& e) {
-      EXPECT_EQ(e.code, 71);
-    }
+    EXPECT_EQ(testing::CriticalCode(access), 71);
     std::string letter = "?";
     CurrentDriveLetter(letter);
     EXPECT_EQ(letter, "C");

@@ -8,17 +8,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DosTest;
+using testing::StatementCode;
 
 class TextFileTest : public DosTest {};
-
-int StatementCode(const std::function<void()>& statement) {
-  try {
-    statement();
-  } catch (const FileError& e) {
-    return e.code;
-  }
-  return 0;
-}
 
 TEST_F(TextFileTest, LinesAreWrittenWithCrLfAndAppended) {
   {
@@ -45,6 +37,15 @@ TEST_F(TextFileTest, LinesEndAtCrLfCrOrLfAndAtCtrlZ) {
   while (!in.Eof()) lines.push_back(in.ReadLine());
   EXPECT_EQ(lines, std::vector<std::string>({"one", "two", "three", "four", "", big, "last"}));
   EXPECT_EQ(StatementCode([&] { in.ReadLine(); }), kErrInputPastEnd);
+}
+
+TEST_F(TextFileTest, AnOverlongLineComesInPieces) {
+  MakeFile("c/BIN.DAT", 70000);
+  TextFile in("C:\\BIN.DAT", OpenMode::Input);
+  EXPECT_EQ(in.ReadLine().size(), 32767u);
+  EXPECT_EQ(in.ReadLine().size(), 32767u);
+  EXPECT_EQ(in.ReadLine().size(), 70000u - 2 * 32767u);
+  EXPECT_TRUE(in.Eof());
 }
 
 TEST_F(TextFileTest, AnEmptyFileIsAtItsEnd) {

@@ -1,12 +1,16 @@
 #include "filters/candidates.h"
 
+#include <gmock/gmock.h>
+
 #include "filters/filter_fixture.h"
+#include "operations.h"
 #include "ui/input.h"
 
 namespace corvane {
 namespace {
 
 using Candidates = FilterFixture;
+using ::testing::HasSubstr;
 
 std::vector<std::string> Entries(const CandidateList& list) {
   std::vector<std::string> out;
@@ -59,18 +63,26 @@ TEST_F(Candidates, EscStopsTheScanTheDropAndTheSort) {
   EXPECT_FALSE(SortCandidates(list));
 }
 
+// The scan reaching 2000 candidates ends Add Filter with the backup's limit message,
+// changing nothing; exactly 2000 pass.
 TEST_F(Candidates, MoreThanTwoThousandStopsWithTheLimitMessage) {
   for (int i = 0; i < kCandidateCapacity; ++i)
     std::filesystem::create_directories(root_ / ("D" + std::to_string(i)));
   Mount();
-  CandidateList list;
-  bool boxShown = false;
-  host_.Then([&] { boxShown = true; });
-  host_.Key(kEnter);
-  EXPECT_EQ(ScanCandidates("C:\\", list), ScanResult::TooMany);
-  EXPECT_TRUE(boxShown);
+  std::string box;
+  host_.Key(kEnter);  // Ok on the starting directory ...
+  host_.Then([&] { box = ScreenRows(); });
+  host_.Key(kEnter);  // ... and the box: Add Filter is over
+  AddFilter(S.MouseFlag);
+  EXPECT_THAT(box, HasSubstr("More than 2000 directories were found."));
+  EXPECT_THAT(box, HasSubstr("This exceeds the limit that this program can handle."));
+  EXPECT_THAT(box, HasSubstr("Please limit your search by selecting a starting directory."));
+  EXPECT_TRUE(S.FilterList(1).empty());
+  EXPECT_FALSE(std::filesystem::exists(root_ / "SKIPDIR.DAT"));
+
   std::filesystem::remove_all(root_ / "D0");
   Mount();
+  CandidateList list;
   EXPECT_EQ(ScanCandidates("C:\\", list), ScanResult::Complete);
   EXPECT_EQ(list.count, kCandidateCapacity);
 }

@@ -198,3 +198,38 @@ TEST(RemoveFilterMenu, RemovingTheOnlyEntryEndsAndTheMenuThenHasNothingToRemove)
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(FilterThenBackup, TheBackupLeavesOutExactlyTheFilteredDirectory) {
+  testing::TempFolder dir;
+  auto file = [&](const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories((dir / path).parent_path());
+    std::ofstream(dir / path, std::ios::binary) << bytes;
+  };
+  file("C/X.TXT", "top");
+  file("C/DOS/A.TXT", "in the filtered directory");
+  file("C/DOS/UTIL/B.TXT", "below it");
+  testing::HeadlessRun run = testing::RunHeadless(dir,
+                                                  "key Alt+A\n"
+                                                  "key Enter\n"  // starting directory C:\ .
+                                                  "key D\n"      // C:\DOS
+                                                  "key Enter\n"  // added
+                                                  "key Esc\n"
+                                                  "key Alt+B\n"
+                                                  "key Enter\n"  // the defaults: C:\ to A:\ .
+                                                  "key a\n"      // copy all without asking
+                                                  "key Esc\n");
+  EXPECT_EQ(run.status, 0) << run.message;
+  EXPECT_EQ(testing::ReadText(dir / "C" / "SKIPDIR.DAT"), "C:\\DOS\r\n");
+  const std::string catalogue = testing::ReadText(dir / "A" / "DISK01" / "FILELIST.CRV");
+  EXPECT_THAT(catalogue, HasSubstr("C:\\X.TXT\r\n"));
+  EXPECT_THAT(catalogue, HasSubstr("C:\\DOS\\UTIL\\B.TXT\r\n"));
+  EXPECT_THAT(catalogue, ::testing::Not(HasSubstr("A.TXT")));
+  EXPECT_EQ(testing::ReadText(dir / "A" / "DISK01" / "B.TXT"), "below it");
+  EXPECT_FALSE(std::filesystem::exists(dir / "A" / "DISK01" / "A.TXT"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,5 +1,7 @@
 #include "filters/filter_file.h"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 
 #include "filters/filter_fixture.h"
@@ -62,8 +64,11 @@ TEST_F(FilterFile, AFileThatCannotBeWrittenLeavesListAndFileAsTheyWere) {
   WriteHostFile("SKIPDIR.DAT", "C:\\A\r\nC:\\B\r\n");
   Mount(/*readOnly=*/true);
   SetFilters({"C:\\A", "C:\\B"});
+  std::string box;
+  host_.Then([&] { box = ScreenRows(); });
   host_.Key(kEnter);  // the box that says so
   EXPECT_EQ(AppendFilterEntry("C:\\C"), FilterChange::NotSaved);
+  EXPECT_THAT(box, ::testing::HasSubstr("Unable to save the filter list in SkipDir.dat."));
   EXPECT_TRUE(S.FilterList(3).empty());
   host_.Key(kEnter);
   EXPECT_EQ(RemoveFilterEntry(1), FilterChange::NotSaved);

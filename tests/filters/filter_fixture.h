@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dos/dos.h"
+#include "host/text_capture.h"
 #include "state.h"
 #include "support/fake_host.h"
 
@@ -45,6 +46,13 @@ class FilterFixture : public ::testing::Test {
   void SetFilters(std::initializer_list<const char*> entries) {
     int i = 1;
     for (const char* e : entries) S.FilterList(i++) = e;
+  }
+
+  // Every text row of the screen, one line each.
+  static std::string ScreenRows() {
+    std::string rows;
+    for (const std::string& row : ScreenText(M.screen)) rows += row + "\n";
+    return rows;
   }
 
   testing::FakeHost host_;

@@ -1,8 +1,8 @@
 // Help from the main window, in whole-program runs.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +10,6 @@
 
 namespace corvane::testing {
 namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The window line on text row `row`: its 59 cells from column 10, trailing blanks
 // removed.
@@ -64,6 +57,97 @@ TEST(HelpHeadless, F1ShowsScrollsPrintsAndClosesWithoutRedraw) {
   expected += std::string(59, '\0') + "\r\n\f\r\n";
   EXPECT_EQ(ReadText(dir / "printer.out"), expected);
   EXPECT_EQ(ReadText(dir / "after.png"), ReadText(dir / "before.png"));
+}
+
+// A document of numbered lines in C:, line `longLine` (if any) 60 characters long.
+void WriteDocument(const TempFolder& dir, int lines, int longLine = 0) {
+  std::filesystem::create_directories(dir / "C");
+  std::ofstream doc(dir / "C" / "CRVN.DOC", std::ios::binary);
+  for (int i = 1; i <= lines; ++i)
+    doc << (i == longLine ? std::string(59, 'x') + "Y" : "Line " + std::to_string(i)) << "\r\n";
+}
+
+TEST(HelpHeadless, PagesStepFifteenLinesAndTheTopStaysPut) {
+  TempFolder dir;
+  WriteDocument(dir, 100, 20);
+  HeadlessRun run = RunHeadless(dir,
+                                "key F1\n"
+                                "key Up\n"
+                                "text $DIR/top.txt\n"
+                                "key PgDn\n"
+                                "text $DIR/page1.txt\n"
+                                "key PgDn\n"
+                                "text $DIR/page2.txt\n"
+                                "key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.message;
+  std::vector<std::string> top = Lines(ReadText(dir / "top.txt"));
+  std::vector<std::string> page1 = Lines(ReadText(dir / "page1.txt"));
+  std::vector<std::string> page2 = Lines(ReadText(dir / "page2.txt"));
+  EXPECT_EQ(WindowLine(top, 4), "Line 1");
+  EXPECT_EQ(WindowLine(page1, 4), "Line 16");
+  EXPECT_EQ(WindowLine(page1, 8), std::string(59, 'x'));  // line 20, cut to 59
+  EXPECT_EQ(WindowLine(page2, 4), "Line 31");
+  EXPECT_EQ(WindowLine(page2, 19), "Line 46");
+}
+
+TEST(HelpHeadless, FifteenLineDocumentDoesNotMove) {
+  TempFolder dir;
+  WriteDocument(dir, 15);
+  HeadlessRun run = RunHeadless(dir,
+                                "key F1\n"
+                                "shot $DIR/open.png\n"
+                                "key End\nkey PgDn\nkey Down\n"
+                                "shot $DIR/moved.png\n"
+                                "text $DIR/moved.txt\n"
+                                "key Esc\n");
+  ASSERT_EQ(run.status, 0) << run.message;
+  EXPECT_EQ(ReadText(dir / "moved.png"), ReadText(dir / "open.png"));
+  std::vector<std::string> shown = Lines(ReadText(dir / "moved.txt"));
+  for (int row = 4; row <= 18; ++row)
+    EXPECT_EQ(WindowLine(shown, row), "Line " + std::to_string(row - 3));
+  EXPECT_EQ(WindowLine(shown, 19), "");
+}
+
+// Ok is at column 25, row 22, width 7: pixels (187, 331)-(253, 354).
+TEST(HelpHeadless, EveryWayOfClosingLeavesTheMainWindowAsItWas) {
+  for (const char* close :
+       {"key Esc", "key Enter", "key O", "key o", "key Alt+O", "click 220 342"}) {
+    SCOPED_TRACE(close);
+    TempFolder dir;
+    WriteDocument(dir, 100);
+    HeadlessRun run =
+        RunHeadless(dir, std::string("shot $DIR/before.png\n"
+                                     "key F1\n"
+                                     "key PgDn\n"
+                                     "shot $DIR/open.png\n") +
+                             close + "\nshot $DIR/after.png\nstatus $DIR/status.txt\n");
+    ASSERT_EQ(run.status, 0) << run.message;
+    EXPECT_NE(ReadText(dir / "open.png"), ReadText(dir / "before.png"));
+    EXPECT_EQ(ReadText(dir / "after.png"), ReadText(dir / "before.png"));
+    EXPECT_THAT(ReadText(dir / "status.txt"), ::testing::HasSubstr("pointer=visible"));
+  }
+}
+
+// A printer that cannot be written: the question, and No leaves the viewer open where
+// it was, with nothing printed.
+TEST(HelpHeadless, PrinterNotReadyAndNoStopsPrinting) {
+  TempFolder dir;
+  WriteDocument(dir, 100);
+  HeadlessRun run = RunHeadless(dir,
+                                "key F1\n"
+                                "key PgDn\n"
+                                "key P\n"
+                                "text $DIR/asked.txt\n"
+                                "key N\n"
+                                "text $DIR/after.txt\n"
+                                "key Esc\n",
+                                {"--printer", "$DIR/missing/printer.out"});
+  ASSERT_EQ(run.status, 0) << run.message;
+  EXPECT_THAT(ReadText(dir / "asked.txt"), ::testing::HasSubstr("Printer not ready. Retry?"));
+  std::vector<std::string> after = Lines(ReadText(dir / "after.txt"));
+  EXPECT_EQ(WindowLine(after, 4), "Line 16");
+  EXPECT_THAT(ReadText(dir / "after.txt"), ::testing::Not(::testing::HasSubstr("Retry?")));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace

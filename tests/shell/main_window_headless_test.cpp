@@ -2,23 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "support/headless.h"
 
 namespace corvane {
 namespace {
 
+using testing::Lines;
 using testing::ReadText;
 using testing::RunHeadless;
 using testing::TempFolder;
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(MainWindowHeadless, TitleBoxAndButtons) {
   TempFolder dir;

@@ -43,4 +43,7 @@ HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& scr
 // The whole content of a file ("" when it cannot be read).
 std::string ReadText(const std::filesystem::path& file);
 
+// The lines of a text (a `text` command's screen, say), without their line ends.
+std::vector<std::string> Lines(const std::string& text);
+
 }  // namespace corvane::testing

@@ -1,0 +1,94 @@
+#pragma once
+// A generated folder tree for benchmarks: `dirs` folders spread breadth first
+// (`fanout` subfolders each) holding `files` files between them, with chosen sizes,
+// dates and a share of long host names that DOS shows under aliases. A tree of the
+// same shape built before (in the same place) is reused.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvane::bench {
+
+struct TreeShape {
+  int dirs = 2000;
+  int files = 100000;
+  int fanout = 8;
+  std::size_t fileSize = 0;  // file i has fileSize + (i * 7919) % (sizeSpread + 1) bytes
+  std::size_t sizeSpread = 0;
+  std::time_t dateBase = 852076800;  // 1997-01-01; file i is dated i % dateSpreadDays days later
+  int dateSpreadDays = 1000;
+  int aliasEvery = 10;  // every n-th file gets a long lower-case name (0: none)
+  bool sparse = true;   // sizes without writing the bytes (they read as zeros)
+};
+
+// The DOS-style folder names of the tree below its root ("D0001\D0009"), parents first.
+inline std::vector<std::string> TreeFolders(const TreeShape& shape) {
+  std::vector<std::string> folders = {""};
+  for (int i = 1; i < shape.dirs; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%04d", i);
+    const std::string& parent = folders[(i - 1) / shape.fanout];
+    folders.push_back(parent.empty() ? name : parent + "/" + name);
+  }
+  return folders;
+}
+
+// Builds the tree under base (or finds it built) and returns its root folder.
+inline std::string MakeBenchTree(const std::string& base, const TreeShape& shape) {
+  namespace fs = std::filesystem;
+  std::string key = std::to_string(shape.dirs) + "-" + std::to_string(shape.files) + "-" +
+                    std::to_string(shape.fanout) + "-" + std::to_string(shape.fileSize) + "-" +
+                    std::to_string(shape.sizeSpread) + "-" + std::to_string(shape.dateBase) + "-" +
+                    std::to_string(shape.dateSpreadDays) + "-" + std::to_string(shape.aliasEvery) +
+                    (shape.sparse ? "s" : "w");
+  fs::path root = fs::path(base) / ("tree-" + key);
+  if (fs::exists(root / ".complete")) return root.string();
+  fs::remove_all(root);
+  std::vector<std::string> folders = TreeFolders(shape);
+  for (const std::string& folder : folders) fs::create_directories(root / folder);
+  std::vector<char> bytes;
+  for (int i = 0; i < shape.files; ++i) {
+    const std::string& folder = folders[static_cast<std::size_t>(i) % folders.size()];
+    char name[40];
+    if (shape.aliasEvery > 0 && i % shape.aliasEvery == 0) {
+      std::snprintf(name, sizeof name, "file number %07d.data", i);
+    } else {
+      std::snprintf(name, sizeof name, "F%07d.DAT", i);
+    }
+    fs::path path = root / folder / name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw std::runtime_error("cannot create " + path.string());
+    std::size_t size =
+        shape.fileSize + (static_cast<std::size_t>(i) * 7919) % (shape.sizeSpread + 1);
+    bool ok = true;
+    if (shape.sparse) {
+      ok = ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+    } else {
+      bytes.assign(size, static_cast<char>('a' + i % 26));
+      ok = ::write(fd, bytes.data(), size) == static_cast<ssize_t>(size);
+    }
+    std::time_t date = shape.dateBase + static_cast<std::time_t>(i % shape.dateSpreadDays) * 86400;
+    const timespec times[2] = {{date, 0}, {date, 0}};
+    ok = ::futimens(fd, times) == 0 && ok;
+    ::close(fd);
+    if (!ok) throw std::runtime_error("cannot write " + path.string());
+  }
+  std::ofstream(root / ".complete") << "done\n";
+  return root.string();
+}
+
+// Where benchmarks keep their trees.
+inline std::string BenchBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvane-bench";
+}
+
+}  // namespace corvane::bench

@@ -1,0 +1,135 @@
+// Nothing outside a drive's folder can be reached through the drive.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dos/dos_fixture.h"
+#include "state.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DosTest;
+
+class ConfinementTest : public DosTest {
+ protected:
+  ConfinementTest() {
+    MakeFileWith("outside/SECRET.TXT", "secret");
+    MakeFileWith("c/SUB/INSIDE.TXT", "inside");
+    fs::create_directory_symlink(Host("outside"), Host("c/LINK"));
+    fs::create_directory_symlink("../outside", Host("c/long link name"));
+    fs::create_directory_symlink(Host("outside"), Host("c/SUB/UP"));
+    fs::create_symlink(Host("outside/SECRET.TXT"), Host("c/FILELINK.TXT"));
+    fs::create_symlink(Host("outside/SECRET.TXT"), Host("c/SUB/Secret Link.txt"));
+    ::mkfifo(Host("c/PIPE").c_str(), 0666);
+    fs::create_directory_symlink(Host("outside"), Host("a/DISK02"));
+  }
+  void ExpectOutsideUntouched() {
+    EXPECT_EQ(Contents("outside/SECRET.TXT"), "secret");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("outside")), fs::directory_iterator()), 1);
+  }
+};
+
+const char* const kHostilePaths[] = {
+    "C:\\..\\outside\\SECRET.TXT",
+    "C:\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd",
+    "..\\..\\OUTSIDE\\SECRET.TXT",
+    "C:/../outside/SECRET.TXT",
+    "C:\\SUB\\..\\..\\OUTSIDE\\SECRET.TXT",
+    "C:\\LINK\\SECRET.TXT",
+    "C:\\link\\secret.txt",
+    "C:\\LONGLI~1\\SECRET.TXT",
+    "C:\\SUB\\UP\\SECRET.TXT",
+    "C:\\FILELINK.TXT",
+    "C:\\SUB\\SECRET~1.TXT",
+    "C:\\PIPE",
+    "C:\\SUB\\..\\LINK\\SECRET.TXT",
+};
+
+TEST_F(ConfinementTest, NoServiceReachesAHostFileOutsideTheDrive) {
+  for (const char* path : kHostilePaths) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileExists(path), 0);
+    EXPECT_NE(FindFirst(path, 0x16), 0);
+    EXPECT_EQ(FindFile(path), "");
+    int month = 0, day = 0, year = 0;
+    FileDate(path, month, day, year);
+    EXPECT_EQ(month, -1);
+    EXPECT_NE(CopyFile(path, "C:\\STOLEN.TXT"), 0);
+    EXPECT_FALSE(HostExists("c/STOLEN.TXT"));
+    EXPECT_THROW(TextFile(path, OpenMode::Input), FileError);
+    EXPECT_THROW(Name(path, "C:\\STOLEN.TXT"), FileError);
+    // Writing may fail or make a new file inside the drive, never touch the outside.
+    try {
+      TextFile(path, OpenMode::Append).WriteLine("x");
+      Kill(path);
+    } catch (const FileError&) {
+    }
+    CopyFile("C:\\SUB\\INSIDE.TXT", path);
+    ExpectOutsideUntouched();
+  }
+}
+
+TEST_F(ConfinementTest, NoFolderOutsideTheDriveCanBeEnteredOrWritten) {
+  for (const char* dir : {"C:\\LINK", "C:\\LONGLI~1", "C:\\SUB\\UP", "C:\\..\\OUTSIDE"}) {
+    SCOPED_TRACE(dir);
+    EXPECT_EQ(DirExists(dir), 0);
+    EXPECT_NE(FindFirst(std::string(dir) + "\\*.*", 0x16), 0);
+    EXPECT_THROW(MkDir(std::string(dir) + "\\NEW"), FileError);
+    EXPECT_THROW(TextFile(std::string(dir) + "\\NEW.TXT", OpenMode::Output), FileError);
+    EXPECT_EQ(CopyFile("C:\\SUB\\INSIDE.TXT", std::string(dir) + "\\NEW.TXT"), -1);
+    ExpectOutsideUntouched();
+  }
+  EXPECT_EQ(DirExists("C:\\..\\.."), -1);  // the root, as DOS stops there
+}
+
+TEST_F(ConfinementTest, LinksAndSpecialFilesAreNotListed) {
+  std::vector<std::string> names;
+  for (int code = FindFirst("C:\\*.*", 0x16); code == 0; code = FindNext()) {
+    names.push_back(FoundName());
+  }
+  EXPECT_EQ(names, std::vector<std::string>({"SUB"}));
+  names.clear();
+  for (int code = FindFirst("C:\\SUB\\*.*", 0x16); code == 0; code = FindNext()) {
+    names.push_back(FoundName());
+  }
+  EXPECT_EQ(names, std::vector<std::string>({".", "..", "INSIDE.TXT"}));
+}
+
+TEST_F(ConfinementTest, ALinkOverAnExistingNameIsNotFollowedWhenWriting) {
+  // A file the program would create under a name a link holds stays outside untouched.
+  fs::create_symlink(Host("outside/SECRET.TXT"), Host("c/NEW.TXT"));
+  EXPECT_EQ(CopyFile("C:\\SUB\\INSIDE.TXT", "C:\\NEW.TXT"), -1);
+  EXPECT_THROW(TextFile("C:\\NEW.TXT", OpenMode::Output), FileError);
+  EXPECT_THROW(MkDir("C:\\NEW.TXT"), FileError);
+  ExpectOutsideUntouched();
+}
+
+TEST_F(ConfinementTest, AFolderSwappedForALinkAfterUseIsNotFollowed) {
+  M.dos.settleNs = 0;  // keep listings and open folders from the first use on
+  MakeFileWith("c/A/B/FILE.TXT", "mine");
+  ASSERT_EQ(FileExists("C:\\A\\B\\FILE.TXT"), -1);
+  fs::rename(Host("c/A"), Host("c/MOVED"));
+  fs::create_directory_symlink(Host("outside"), Host("c/A"));
+  MakeFileWith("outside/B/FILE.TXT", "secret");
+  EXPECT_EQ(FileExists("C:\\A\\B\\FILE.TXT"), 0);
+  EXPECT_EQ(CopyFile("C:\\A\\B\\FILE.TXT", "C:\\STOLEN.TXT"), 3);
+  EXPECT_EQ(FileExists("C:\\MOVED\\B\\FILE.TXT"), -1);
+  // and a floppy's disk folder replaced on the host is the new folder, never the old
+  MakeFileWith("a/DISK01/OLD.TXT", "old");
+  ASSERT_EQ(FileExists("A:\\OLD.TXT"), -1);
+  fs::rename(Host("a/DISK01"), Host("a/GONE"));
+  fs::create_directory(Host("a/DISK01"));
+  EXPECT_EQ(FileExists("A:\\OLD.TXT"), 0);
+}
+
+TEST_F(ConfinementTest, AFloppyDiskThatIsALinkCannotBeInserted) {
+  InsertDisk('A', 2);
+  EXPECT_EQ(DiskInDrive('A'), 0);
+  EXPECT_THROW(FileExists("A:\\SECRET.TXT"), CriticalError);
+}
+
+}  // namespace
+}  // namespace corvane
