@@ -38,7 +38,10 @@ struct DiskNotReadyStretch {
 struct Passes {
   Catalogue destination = CatalogueOf(S.Destination);
   Catalogue overflow = CatalogueOf(std::string(kOverflowDir) + "\\");
-  bool fileRowBlank = false;  // row 16 needs no blanking
+  // Row 16 is blank but for columns fileRowFrom..fileRowTo (none when from > to), and
+  // row 19 shows shownPercent: what is already on the screen is not drawn again.
+  int fileRowFrom = 1, fileRowTo = kStatusWidth;
+  int shownPercent = -1;
 
   void DiskMayHaveChanged() {
     ForgetCatalogue(destination);
@@ -72,12 +75,13 @@ void WriteRow(int row, const std::string& text) {
 }
 
 void BlankFileRow(Passes& passes) {
-  if (passes.fileRowBlank) return;
-  Hidden([] {
-    SetTextPosition(kFileRow, 1);
-    WriteText(std::string(kStatusWidth, ' '));
+  if (passes.fileRowFrom > passes.fileRowTo) return;
+  Hidden([&] {
+    SetTextPosition(kFileRow, passes.fileRowFrom);
+    WriteText(std::string(passes.fileRowTo - passes.fileRowFrom + 1, ' '));
   });
-  passes.fileRowBlank = true;
+  passes.fileRowFrom = kStatusWidth + 1;
+  passes.fileRowTo = 0;
 }
 
 // "Copying " and the path, its end (the file name) kept when it is wider than the row.
@@ -85,13 +89,10 @@ void ShowCopying(Passes& passes, const std::string& path) {
   std::string text = "Copying " + path;
   if (static_cast<int>(text.size()) > kStatusWidth)
     text = "Copying ..." + path.substr(path.size() - (kStatusWidth - 11));
-  Hidden([&] {
-    SetTextPosition(kFileRow, 1);
-    WriteText(std::string(kStatusWidth, ' '));
-    SetTextPosition(kFileRow, 1);
-    CenterText(text);
-  });
-  passes.fileRowBlank = false;
+  BlankFileRow(passes);
+  WriteRow(kFileRow, text);
+  passes.fileRowFrom = 40 - static_cast<int>(text.size()) / 2;
+  passes.fileRowTo = passes.fileRowFrom + static_cast<int>(text.size()) - 1;
 }
 
 std::string FileName(int k) {
@@ -211,14 +212,16 @@ Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   return RecordAndCopy(passes, passes.destination, choice, false, path);
 }
 
-void CountDealtWith(int k, int& dealtWith) {
+void CountDealtWith(Passes& passes, int k, int& dealtWith) {
   S.DoneBytes += S.BackupList.FileSize[k];
   ++dealtWith;
   if (S.TotalBytes > 0)
     S.PercentDone = static_cast<int>(std::floor(S.DoneBytes * 100 / S.TotalBytes));
   else  // only empty files: count them instead
     S.PercentDone = dealtWith * 100 / S.FileCount;
-  WriteRow(kPercentRow, NumberText(S.PercentDone) + "% finished.");
+  if (S.PercentDone != passes.shownPercent)
+    WriteRow(kPercentRow, NumberText(S.PercentDone) + "% finished.");
+  passes.shownPercent = S.PercentDone;
   S.BackupList.FileSize[k] = -1;
 }
 
@@ -237,7 +240,7 @@ void CopyPasses() {
       if (S.BackupList.FileSize[k] != -1) {
         Outcome outcome = CopyOneFile(passes, k, name);
         if (outcome == Outcome::EndBackup) return;
-        if (outcome == Outcome::DealtWith) CountDealtWith(k, dealtWith);
+        if (outcome == Outcome::DealtWith) CountDealtWith(passes, k, dealtWith);
       }
       BlankFileRow(passes);
     }
