@@ -34,12 +34,13 @@ struct DiskNotReadyStretch {
   DiskNotReadyStretch& operator=(const DiskNotReadyStretch&) = delete;
 };
 
-// What the passes keep between files: the two catalogues as last read.
+// What the passes keep between files: the two catalogues as last read, and what the
+// status rows show.
 struct Passes {
   Catalogue destination = CatalogueOf(S.Destination);
   Catalogue overflow = CatalogueOf(std::string(kOverflowDir) + "\\");
   // Row 16 is blank but for columns fileRowFrom..fileRowTo (none when from > to), and
-  // row 19 shows shownPercent: what is already on the screen is not drawn again.
+  // row 19 shows shownPercent; what is on the screen already is not drawn again.
   int fileRowFrom = 1, fileRowTo = kStatusWidth;
   int shownPercent = -1;
 
