@@ -116,13 +116,17 @@ void RunFind(benchmark::State& state, const std::string& arguments) {
 void BM_Find(benchmark::State& state) {
   RunFind(state, "");
 }
-// find reading every entry's size and time, as the walk does.
+// find reading every entry's size and time, as the walk does: printed, and only tested (no file is that big).
 void BM_FindWithSizes(benchmark::State& state) {
   RunFind(state, "-printf '%s %T@\\n'");
+}
+void BM_FindStatOnly(benchmark::State& state) {
+  RunFind(state, "-size +1G");
 }
 
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FindWithSizes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FindStatOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosFileDates)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -26,10 +26,7 @@ WalkEnd CollectTree() {
       [](int parent, const std::string& name) {
         if (PassedOver(name)) return true;
         if (++S.DirCount > kDirLimit) {
-          OkBox({"More than" + NumberText(kDirLimit) + " directories were found.",
-                 "This exceeds the limit that this program can handle.",
-                 "Please limit your search by selecting a starting directory.", ""},
-                S.MouseFlag);
+          TellDirectoryLimit(kDirLimit);
           return false;
         }
         S.DirTable(S.DirCount) = SubdirEntryForm(S.DirTable(parent), name);

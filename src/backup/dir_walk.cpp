@@ -4,7 +4,10 @@
 
 #include "backup/scan.h"
 #include "dos/dos.h"
+#include "number_text.h"
+#include "state.h"
 #include "ui/input.h"
+#include "ui/msgbox.h"
 
 namespace corvane {
 
@@ -24,6 +27,13 @@ WalkEnd WalkDirectories(const int& count, int limit, const std::function<std::st
       if (!subdir(w, name)) return WalkEnd::Refused;
   }
   return WalkEnd::Complete;
+}
+
+void TellDirectoryLimit(int limit) {
+  OkBox({"More than" + NumberText(limit) + " directories were found.",
+         "This exceeds the limit that this program can handle.",
+         "Please limit your search by selecting a starting directory.", ""},
+        S.MouseFlag);
 }
 
 }  // namespace corvane

@@ -28,6 +28,10 @@ std::string SubdirEntryForm(const std::string& parent, const std::string& name);
 
 enum class WalkEnd { Complete, Esc, Refused };
 
+// The box for a walk that found more directories than the limit (2000): the backup's
+// scan and Add Filter's stop with it.
+void TellDirectoryLimit(int limit);
+
 // Breadth first over numbered directories 1..count, count growing as the visitor adds
 // to it. Before each directory a busy key poll (Esc stops the walk; other keys are
 // dropped); then the subdirectories of pattern(w) are listed in DOS order with one

@@ -63,12 +63,6 @@ DosDrive* FindDrive(char letter) {
   return nullptr;
 }
 
-DosDrive& CurrentDrive() {
-  DosDrive* drive = FindDrive(M.dos.current);
-  if (drive == nullptr) ThrowCritical(kErrDiskNotReady);
-  return *drive;
-}
-
 std::string DiskFolderName(int disk) {
   std::string number = std::to_string(disk);
   if (number.size() < 2) number = "0" + number;
@@ -147,9 +141,9 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
 std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::string& dataHome) {
   std::string floppyDir = dataHome + "/corvane/A";
   // The default floppy folder is the program's own: make it on first use.
-  ::mkdir(dataHome.c_str(), 0755);
-  ::mkdir((dataHome + "/corvane").c_str(), 0755);
-  ::mkdir(floppyDir.c_str(), 0755);
+  ::mkdir(dataHome.c_str(), 0700);
+  ::mkdir((dataHome + "/corvane").c_str(), 0700);
+  ::mkdir(floppyDir.c_str(), 0700);
   DriveSpec c;
   c.letter = 'C';
   c.hostDir = hostCwd;

@@ -6,7 +6,6 @@
 namespace corvane {
 
 DosDrive* FindDrive(char letter);  // nullptr when not mounted; either case
-DosDrive& CurrentDrive();          // throws CriticalError 71 when no drive is mounted
 // The drive's root folder, opened. A floppy with no disk (or whose disk has gone) is
 // the critical error "disk not ready".
 DosStatus OpenRoot(const DosDrive& drive, Fd& out);

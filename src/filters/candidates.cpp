@@ -4,10 +4,8 @@
 
 #include "backup/backup.h"
 #include "backup/scan.h"
-#include "number_text.h"
 #include "state.h"
 #include "ui/input.h"
-#include "ui/msgbox.h"
 
 namespace corvane {
 
@@ -15,13 +13,6 @@ namespace {
 
 bool EscPressed() {
   return KeyPoll(PollKind::Busy) == kEsc;
-}
-
-void TellTooMany() {
-  OkBox({"More than" + NumberText(kCandidateCapacity) + " directories were found.",
-         "This exceeds the limit that this program can handle.",
-         "Please limit your search by selecting a starting directory.", ""},
-        S.MouseFlag);
 }
 
 }  // namespace
@@ -35,12 +26,10 @@ ScanResult ScanCandidates(const std::string& startingDir, CandidateList& list) {
       [&list](int w) { return CollapseBackslashes(list.entries(w) + "\\" + "*.*"); },
       [&list](int parent, const std::string& name) {
         if (list.count == kCandidateCapacity) {
-          TellTooMany();
+          TellDirectoryLimit(kCandidateCapacity);
           return false;
         }
-        std::string path = list.entries(parent) + "\\" + name;
-        if (path[0] == '\\') path.erase(0, 1);
-        list.entries(++list.count) = CollapseBackslashes(path);
+        list.entries(++list.count) = SubdirEntryForm(list.entries(parent), name);
         return true;
       });
   switch (end) {
