@@ -35,7 +35,7 @@ void BM_SortLargestFirst(benchmark::State& state) {
     benchmark::DoNotOptimize(list.FileSize.data());
   }
 }
-BENCHMARK(BM_SortLargestFirst)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortLargestFirst)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The procedure as written: a key poll before each of its n(n-1)/2 comparisons.
 void BM_ExchangeProcedure(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "backup/backup.h"
 #include "backup/catalogue.h"
 #include "backup/disk_watch.h"
+#include "backup/scan.h"
 #include "dos/dos.h"
 #include "number_text.h"
 #include "shell/recovery.h"
@@ -33,11 +34,15 @@ struct DiskNotReadyStretch {
   DiskNotReadyStretch& operator=(const DiskNotReadyStretch&) = delete;
 };
 
-// What the passes keep between files: the two catalogues as last read.
+// What the passes keep between files: the two catalogues as last read, and what the
+// status rows show.
 struct Passes {
   Catalogue destination = CatalogueOf(S.Destination);
   Catalogue overflow = CatalogueOf(std::string(kOverflowDir) + "\\");
-  bool fileRowBlank = false;  // row 16 needs no blanking
+  // Row 16 is blank but for columns fileRowFrom..fileRowTo (none when from > to), and
+  // row 19 shows shownPercent; what is on the screen already is not drawn again.
+  int fileRowFrom = 1, fileRowTo = kStatusWidth;
+  int shownPercent = -1;
 
   void DiskMayHaveChanged() {
     ForgetCatalogue(destination);
@@ -58,9 +63,9 @@ StoredNameChoice Choose(Passes& passes, Catalogue& catalogue, const std::string&
 }
 
 void Hidden(auto&& draw) {
-  if (S.MouseFlag) MouseHide();
+  HidePointer();
   draw();
-  if (S.MouseFlag) MouseShow();
+  ShowPointer();
 }
 
 void WriteRow(int row, const std::string& text) {
@@ -71,12 +76,13 @@ void WriteRow(int row, const std::string& text) {
 }
 
 void BlankFileRow(Passes& passes) {
-  if (passes.fileRowBlank) return;
-  Hidden([] {
-    SetTextPosition(kFileRow, 1);
-    WriteText(std::string(kStatusWidth, ' '));
+  if (passes.fileRowFrom > passes.fileRowTo) return;
+  Hidden([&] {
+    SetTextPosition(kFileRow, passes.fileRowFrom);
+    WriteText(std::string(passes.fileRowTo - passes.fileRowFrom + 1, ' '));
   });
-  passes.fileRowBlank = true;
+  passes.fileRowFrom = kStatusWidth + 1;
+  passes.fileRowTo = 0;
 }
 
 // "Copying " and the path, its end (the file name) kept when it is wider than the row.
@@ -84,13 +90,10 @@ void ShowCopying(Passes& passes, const std::string& path) {
   std::string text = "Copying " + path;
   if (static_cast<int>(text.size()) > kStatusWidth)
     text = "Copying ..." + path.substr(path.size() - (kStatusWidth - 11));
-  Hidden([&] {
-    SetTextPosition(kFileRow, 1);
-    WriteText(std::string(kStatusWidth, ' '));
-    SetTextPosition(kFileRow, 1);
-    CenterText(text);
-  });
-  passes.fileRowBlank = false;
+  BlankFileRow(passes);
+  WriteRow(kFileRow, text);
+  passes.fileRowFrom = 40 - static_cast<int>(text.size()) / 2;
+  passes.fileRowTo = passes.fileRowFrom + static_cast<int>(text.size()) - 1;
 }
 
 std::string FileName(int k) {
@@ -210,21 +213,23 @@ Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   return RecordAndCopy(passes, passes.destination, choice, false, path);
 }
 
-void CountDealtWith(int k, int& dealtWith) {
+void CountDealtWith(Passes& passes, int k, int& dealtWith) {
   S.DoneBytes += S.BackupList.FileSize[k];
   ++dealtWith;
   if (S.TotalBytes > 0)
     S.PercentDone = static_cast<int>(std::floor(S.DoneBytes * 100 / S.TotalBytes));
   else  // only empty files: count them instead
     S.PercentDone = dealtWith * 100 / S.FileCount;
-  WriteRow(kPercentRow, NumberText(S.PercentDone) + "% finished.");
+  if (S.PercentDone != passes.shownPercent)
+    WriteRow(kPercentRow, NumberText(S.PercentDone) + "% finished.");
+  passes.shownPercent = S.PercentDone;
   S.BackupList.FileSize[k] = -1;
 }
 
 }  // namespace
 
 void CopyPasses() {
-  Hidden([] { CenterText("Backing up files."); });
+  ProgressLine("Backing up files.");
   Passes passes;
   int dealtWith = 0;
   for (;;) {
@@ -236,7 +241,7 @@ void CopyPasses() {
       if (S.BackupList.FileSize[k] != -1) {
         Outcome outcome = CopyOneFile(passes, k, name);
         if (outcome == Outcome::EndBackup) return;
-        if (outcome == Outcome::DealtWith) CountDealtWith(k, dealtWith);
+        if (outcome == Outcome::DealtWith) CountDealtWith(passes, k, dealtWith);
       }
       BlankFileRow(passes);
     }

@@ -1,4 +1,5 @@
 #include "backup/backup.h"
+#include "backup/scan.h"
 #include "backup/size_sort.h"
 #include "state.h"
 #include "ui/input.h"
@@ -8,7 +9,7 @@ namespace corvane {
 
 bool SortBackupList() {
   CenterText("Sorting file list.");
-  if (S.MouseFlag) MouseShow();
+  ShowPointer();
   // Esc stops the sort; any other key is dropped.
   return SortLargestFirst(S.BackupList, S.FileCount,
                           [] { return KeyPoll(PollKind::Busy) != kEsc; });

@@ -1,5 +1,7 @@
 #include "filters/filter_list_window.h"
 
+#include <utility>
+
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -7,6 +9,14 @@ namespace corvane {
 
 ButtonTable OpenFilterListWindow(SelectionList& list, const std::string& title,
                                  const std::string& command) {
+  // The window writes its first rows whole, and a long path would run past the frame
+  // and over the scroll bar: it gets every text already as its redraws show it.
+  list.entry = [text = std::move(list.entry)](int n) {
+    std::string shown = text(n);
+    if (shown.size() > static_cast<std::size_t>(kListTextLength))
+      shown.erase(0, shown.size() - kListTextLength);
+    return shown;
+  };
   OpenSelectionList(list, title, ListOpening::Filter);
   if (list.mouseFlag) MouseHide();
   DrawButton(20, 27, 8, command, 1);

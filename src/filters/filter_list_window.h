@@ -9,7 +9,9 @@
 namespace corvane {
 
 // Opens the list window under `title` with the buttons `command`, "Help" and "Quit"
-// on row 27, and returns their table. The caller has hidden the pointer.
+// on row 27, and returns their table. The caller has hidden the pointer. From then on
+// list.entry gives each text as the rows show it (its last kListTextLength
+// characters); the dialog keeps its own entries for its commands.
 ButtonTable OpenFilterListWindow(SelectionList& list, const std::string& title,
                                  const std::string& command);
 

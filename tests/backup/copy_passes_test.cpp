@@ -364,5 +364,21 @@ TEST_F(CopyPassesTest, AnEarlierCopyOfTheSamePathFitsByReplacement) {
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\GROWN.DAT\r\nGROWN.DAT\r\n");
 }
 
+TEST_F(CopyPassesTest, AnOverflowDirectoryThatCannotBeMadeGivesTheFailureBox) {
+  AddFile("", "HUGE.DAT", 1500000);
+  AddFile("", "SMALL.DAT", 10);
+  Mount({{'C', "c", true, false, 1440}, {'A', "a", false, true, 1440}});  // C: write-protected
+  std::string box;
+  host.Key("y");
+  host.Then([&] { box = testing::RowText(15) + "|" + testing::RowText(16); });
+  host.Key(kEnter);
+  CopyPasses();
+  EXPECT_THAT(box, HasSubstr("saving file"));
+  EXPECT_THAT(box, HasSubstr("C:\\HUGE.DAT"));
+  EXPECT_FALSE(HostExists("c/CRVNTEMP"));
+  ExpectCopy("c/SMALL.DAT", "a/DISK01/SMALL.DAT");
+  EXPECT_EQ(S.PercentDone, 100);
+}
+
 }  // namespace
 }  // namespace corvane

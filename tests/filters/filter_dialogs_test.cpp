@@ -1,6 +1,8 @@
 // The two filter dialogs driven through their keys, with the screen read back.
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "filters/filter_fixture.h"
 #include "host/text_capture.h"
 #include "operations.h"
@@ -126,6 +128,35 @@ TEST_F(AddFilterTree, EverythingFilteredAlreadySaysSo) {
   host_.Key(kEnter);
   AddFilter(S.MouseFlag);
   EXPECT_THAT(box, HasSubstr("No directories found in this search path or"));
+}
+
+// A path longer than the window shows its last 63 characters from the first drawing
+// on, inside the frame, as every redraw shows it; adding it adds the whole path.
+TEST_F(AddFilterDialog, ALongPathStaysInsideTheWindow) {
+  const std::string deep =
+      "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH/IIIIIIII";
+  MakeDirs({deep.c_str()});
+  Mount();
+  std::string path = "C:\\" + deep;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  std::vector<std::uint8_t> opened;
+  std::string lastRow, belowIt;
+  host_.Key(kEnter);
+  host_.Then([&] {
+    opened = testing::Pixels();
+    lastRow = ListRow(12);
+    belowIt = Row(13);
+  });
+  host_.Key(kEnd);
+  host_.Key(kHome);
+  host_.Then([&] { EXPECT_EQ(testing::Pixels(), opened); });
+  host_.Key(kEnd);
+  host_.Key(kEnter);  // adds the deepest directory
+  host_.Key(kEsc);
+  AddFilter(S.MouseFlag);
+  EXPECT_EQ(lastRow, path.substr(path.size() - 63));
+  EXPECT_EQ(belowIt.find('I'), std::string::npos);  // nothing ran on into the next row
+  EXPECT_EQ(S.FilterList(1), path);
 }
 
 TEST_F(AddFilterDialog, AFullListRefusesToStart) {

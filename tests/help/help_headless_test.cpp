@@ -108,21 +108,23 @@ TEST(HelpHeadless, FifteenLineDocumentDoesNotMove) {
   EXPECT_EQ(WindowLine(shown, 19), "");
 }
 
-// Ok is at column 25, row 22, width 7: pixels (187, 331)-(253, 354).
-TEST(HelpHeadless, EveryWayOfClosingLeavesTheMainWindowAsItWas) {
-  for (const char* close :
-       {"key Esc", "key Enter", "key O", "key o", "key Alt+O", "click 220 342"}) {
-    SCOPED_TRACE(close);
+// Help opens by F1, Alt+H or a click on its button (pixels (243, 299)-(389, 322)) and
+// closes by Esc, Enter, O, o, Alt+O or a click on Ok ((187, 331)-(253, 354)), leaving
+// the main window as it was.
+TEST(HelpHeadless, EveryWayOfOpeningAndClosingLeavesTheMainWindowAsItWas) {
+  const char* const opens[] = {"key F1", "key Alt+H", "click 316 310"};
+  const char* const closes[] = {"key Esc", "key Enter", "key O",
+                                "key o",   "key Alt+O", "click 220 342"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string open = opens[i % 3], close = closes[i];
+    SCOPED_TRACE(open + " / " + close);
     TempFolder dir;
     WriteDocument(dir, 100);
     HeadlessRun run =
-        RunHeadless(dir, std::string("shot $DIR/before.png\n"
-                                     "key F1\n"
-                                     "key PgDn\n"
-                                     "shot $DIR/open.png\n") +
+        RunHeadless(dir, "shot $DIR/before.png\n" + open + "\nkey PgDn\ntext $DIR/open.txt\n" +
                              close + "\nshot $DIR/after.png\nstatus $DIR/status.txt\n");
     ASSERT_EQ(run.status, 0) << run.message;
-    EXPECT_NE(ReadText(dir / "open.png"), ReadText(dir / "before.png"));
+    EXPECT_EQ(WindowLine(Lines(ReadText(dir / "open.txt")), 4), "Line 16");
     EXPECT_EQ(ReadText(dir / "after.png"), ReadText(dir / "before.png"));
     EXPECT_THAT(ReadText(dir / "status.txt"), ::testing::HasSubstr("pointer=visible"));
   }
