@@ -34,10 +34,12 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
   sectorsPerCluster = figures.sectorsPerCluster;
 }
 
-// Opens the file at path for reading, as DOS function 3Dh would.
-bool OpenForReading(const std::string& path, Fd& fd, struct stat* info = nullptr) {
+// Whether the file at path opens for reading, as DOS function 3Dh would, and its status.
+bool Readable(const std::string& path, struct stat& st) {
+  if (QuickFileStatus(path, st)) return true;
   Located where;
-  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, info) == DosStatus::Ok;
+  Fd fd;
+  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, &st) == DosStatus::Ok;
 }
 
 }  // namespace
@@ -63,14 +65,13 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 }
 
 int FileExists(const std::string& path) {
-  Fd fd;
-  return OpenForReading(path, fd) ? -1 : 0;
+  struct stat st {};
+  return Readable(path, st) ? -1 : 0;
 }
 
 void FileDate(const std::string& path, int& month, int& day, int& year) {
-  Fd fd;
   struct stat st {};
-  if (!OpenForReading(path, fd, &st)) {
+  if (!Readable(path, st)) {
     month = -1;
     return;
   }
