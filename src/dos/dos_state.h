@@ -65,12 +65,20 @@ struct FoundEntry {
   bool statusRead = true;  // false while the size and read-only bit are still to be read
 };
 
+// The folder a search ran in.
+struct SearchFolder {
+  std::shared_ptr<const Fd> fd;
+  char drive = 0;
+  int disk = 0;
+  std::vector<std::string> parts;  // DOS names below the root
+};
+
 struct SearchRecord {
   std::vector<FoundEntry> matches;  // what the running search has still to return
   std::size_t next = 0;
-  std::shared_ptr<const Fd> folder;  // the folder the matches are in
-  FoundEntry found;                  // the entry found last
-  std::shared_ptr<const Fd> foundFolder;
+  std::shared_ptr<const SearchFolder> folder;  // the folder the matches are in
+  FoundEntry found;                            // the entry found last
+  std::shared_ptr<const SearchFolder> foundFolder;
 };
 
 struct DosState {

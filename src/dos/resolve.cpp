@@ -144,11 +144,9 @@ DosStatus Locate(const std::string& path, Located& out) {
   return DosStatus::Ok;
 }
 
-bool QuickFileStatus(const std::string& path, struct stat& st) {
+bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   static bool unsupported = false;  // a kernel without openat2 or faccessat2
-  if (unsupported) return false;
-  DosPath parsed;
-  if (ParseDosPath(path, parsed) != DosStatus::Ok || !parsed.named) return false;
+  if (unsupported || !parsed.named) return false;
   std::string relative;
   for (const std::string& part : parsed.parts) {
     if (!IsValidDosName(part)) return false;

@@ -50,7 +50,7 @@ DosStatus Locate(const std::string& path, Located& out);
 // entry, whatever else its folder holds, so the host can resolve the whole path at once,
 // afresh, beneath the drive's root and through no link. false when that finds no
 // readable regular file; the caller then resolves the path the long way.
-bool QuickFileStatus(const std::string& path, struct stat& st);
+bool QuickFileStatus(const DosPath& path, struct stat& st);
 
 // Opens a located regular file for reading.
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);

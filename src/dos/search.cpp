@@ -1,4 +1,6 @@
 // Directory searches through the one search record.
+#include "dos/search.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -27,6 +29,13 @@ bool FoundOf(const DirEntry& entry, int mask, FoundEntry& found) {
   return true;
 }
 
+void TakeStatus(FoundEntry& found, const struct stat& st) {
+  found.statusRead = true;
+  if ((st.st_mode & S_IWUSR) == 0) found.attribute |= kAttrReadOnly;
+  found.size = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
+}
+
 // The found file's size and read-only bit, read once, when first asked for. A file
 // gone from the host since the search listed it shows as an empty file.
 const FoundEntry& FoundWithStatus() {
@@ -35,14 +44,12 @@ const FoundEntry& FoundWithStatus() {
   if (found.statusRead) return found;
   found.statusRead = true;
   struct stat st {};
-  if (search.foundFolder == nullptr ||
-      ::fstatat(search.foundFolder->Get(), found.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode)) {
-    return found;
+  if (search.foundFolder != nullptr &&
+      ::fstatat(search.foundFolder->fd->Get(), found.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
+          0 &&
+      S_ISREG(st.st_mode)) {
+    TakeStatus(found, st);
   }
-  if ((st.st_mode & S_IWUSR) == 0) found.attribute |= kAttrReadOnly;
-  found.size = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
   return found;
 }
 
@@ -88,7 +95,9 @@ int FindFirst(const std::string& pattern, int attributeMask) {
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
-  search.folder = std::move(dir);
+  search.folder = std::make_shared<const SearchFolder>(
+      SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
+                   std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1)});
   return FindNext();
 }
 
@@ -103,6 +112,19 @@ int FindNext() {
   search.found = std::move(search.matches[search.next++]);
   search.foundFolder = search.folder;
   return 0;
+}
+
+void NoteFoundStatus(const DosPath& path, const struct stat& st) {
+  SearchRecord& search = M.dos.search;
+  FoundEntry& found = search.found;
+  const SearchFolder* folder = search.foundFolder.get();
+  if (found.statusRead || folder == nullptr || found.hostName != found.name ||
+      path.drive->spec.letter != folder->drive || path.drive->disk != folder->disk ||
+      path.parts.size() != folder->parts.size() + 1 || path.parts.back() != found.name ||
+      !std::equal(folder->parts.begin(), folder->parts.end(), path.parts.begin())) {
+    return;
+  }
+  TakeStatus(found, st);
 }
 
 std::string FindFile(const std::string& pattern) {

@@ -10,6 +10,7 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/resolve.h"
+#include "dos/search.h"
 #include "dos/space.h"
 #include "state.h"
 
@@ -36,7 +37,11 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
 
 // Whether the file at path opens for reading, as DOS function 3Dh would, and its status.
 bool Readable(const std::string& path, struct stat& st) {
-  if (QuickFileStatus(path, st)) return true;
+  DosPath parsed;
+  if (ParseDosPath(path, parsed) == DosStatus::Ok && QuickFileStatus(parsed, st)) {
+    NoteFoundStatus(parsed, st);
+    return true;
+  }
   Located where;
   Fd fd;
   return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, &st) == DosStatus::Ok;

@@ -66,6 +66,36 @@ TEST_F(FreshStatusTest, TheFoundStatusStaysWithItsEntryAfterAFailedSearch) {
   EXPECT_EQ(Size(), 300u);
 }
 
+// A date query of the entry found last gives that entry its status; a query of any
+// other file leaves the entry to read its own.
+TEST_F(FreshStatusTest, OnlyADateQueryOfTheFoundFileGivesItsStatus) {
+  MakeFile("c/DIR/A.TXT", 100);
+  MakeFile("c/DIR/B.TXT", 200);
+  MakeFile("c/DIR/long name.txt", 300);
+  MakeFile("c/OTHER/A.TXT", 400);
+  MakeFile("a/DISK01/DIR/A.TXT", 500);
+  Age("c/DIR");
+  struct Case {
+    const char* query;
+    std::uint32_t size;  // the found A.TXT's size, grown to 150 after the query
+  };
+  const Case cases[] = {
+      {"C:\\DIR\\A.TXT", 100},       {"C:\\DIR\\..\\DIR\\A.TXT", 100},
+      {"C:\\DIR\\B.TXT", 150},       {"C:\\OTHER\\A.TXT", 150},
+      {"A:\\DIR\\A.TXT", 150},       {"C:\\DIR\\LONGNA~1.TXT", 150},
+      {"C:\\DIR\\MISSING.TXT", 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    MakeFile("c/DIR/A.TXT", 100);
+    ASSERT_EQ(FindFirst("C:\\DIR\\*.*", 0), 0);
+    ASSERT_EQ(FoundName(), "A.TXT");
+    Year(c.query);
+    MakeFile("c/DIR/A.TXT", 150);
+    EXPECT_EQ(Size(), c.size);
+  }
+}
+
 TEST_F(FreshStatusTest, FoundIsDirectoryIsTheAttributesDirectoryBit) {
   MakeFolder("c/DIR/SUB");
   MakeFile("c/DIR/FILE.TXT", 1);
