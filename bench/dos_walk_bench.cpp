@@ -26,22 +26,25 @@ struct WalkCount {
 };
 
 // Breadth first, as the backup's scan goes: one search per folder, its subfolders
-// collected first and searched after it.
-WalkCount Walk() {
+// collected first and searched after it. With sizes, each file's attribute and size are
+// read too (a status per file, as `find -size` reads); without, only names and kinds,
+// as the backup's directory scan reads them (as plain `find` does).
+WalkCount Walk(bool sizes = true) {
   WalkCount count;
   std::vector<std::string> pending = {"C:\\"};
   for (std::size_t i = 0; i < pending.size(); ++i) {
     const std::string dir = pending[i];
     for (int code = FindFirst(dir + "*.*", 16); code == 0; code = FindNext()) {
       std::string name = FoundName();
-      if (FoundAttribute() & 0x10) {
+      if (sizes ? (FoundAttribute() & 0x10) != 0 : FoundIsDirectory()) {
         if (name != "." && name != "..") pending.push_back(dir + name + "\\");
         continue;
       }
+      ++count.files;
+      if (!sizes) continue;
       std::uint16_t low = 0, high = 0;
       FoundSize(low, high);
       count.bytes += low + 65536.0 * high;
-      ++count.files;
     }
   }
   count.dirs = static_cast<long>(pending.size());
@@ -66,6 +69,16 @@ void BM_DosWalkCold(benchmark::State& state) {
   for (auto _ : state) {
     ForgetAllListings();
     count = Walk();
+  }
+  Report(state, count);
+}
+
+void BM_DosWalkNamesCold(benchmark::State& state) {
+  Mount();
+  WalkCount count;
+  for (auto _ : state) {
+    ForgetAllListings();
+    count = Walk(false);
   }
   Report(state, count);
 }
@@ -116,7 +129,8 @@ void RunFind(benchmark::State& state, const std::string& arguments) {
 void BM_Find(benchmark::State& state) {
   RunFind(state, "");
 }
-// find reading every entry's size and time, as the walk does: printed, and only tested (no file is that big).
+// find reading every entry's size and time, as the walk does: printed, and only tested (no file is
+// that big).
 void BM_FindWithSizes(benchmark::State& state) {
   RunFind(state, "-printf '%s %T@\\n'");
 }
@@ -128,6 +142,7 @@ BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FindWithSizes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_FindStatOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DosWalkNamesCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosFileDates)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_DosWalkWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

@@ -71,8 +71,7 @@ DialogEnd RunBackupDialog(BackupDialog& d) {
     int remembered = d.current;
     std::string k = KeyPoll(PollKind::Waiting);
     int b = PollButtons(d.buttons);
-    if (b == 2) k = kEsc;
-    if (b == 3) k = AltKey('H');
+    k = ClickedKey(b, k, {"", kEsc, AltKey('H')});  // Ok is taken after the field picking
 
     if (k == AltKey('O') || k == kEnter) return DialogEnd::Ok;
     if (k == AltKey('Q') || k == kEsc) return DialogEnd::Quit;

@@ -19,7 +19,7 @@ WalkEnd WalkDirectories(const int& count, int limit, const std::function<std::st
     // only one search is ever open.
     std::vector<std::string> names;
     for (int found = FindFirst(pattern(w), kAttrDirectory); found == 0; found = FindNext()) {
-      if (!(FoundAttribute() & kAttrDirectory)) continue;
+      if (!FoundIsDirectory()) continue;
       std::string name = FoundName();
       if (name != "." && name != "..") names.push_back(std::move(name));
     }

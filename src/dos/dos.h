@@ -97,6 +97,9 @@ int FindNext();                                                // 0 found, 18 no
 // the search last started. "" when nothing (more) matches.
 std::string FindFile(const std::string& pattern);
 int FoundAttribute();
+// Whether the entry found last is a directory ("." and ".." are): the same as testing
+// FoundAttribute for kAttrDirectory, without reading a file's status from the host.
+bool FoundIsDirectory();
 std::string FoundName();  // NAME.EXT of the entry found last, no trailing blanks
 void FoundSize(std::uint16_t& low, std::uint16_t& high);
 

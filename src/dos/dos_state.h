@@ -64,17 +64,31 @@ struct DosDrive {
   int chainDisk = 0;
 };
 
-// One entry found by a directory search.
+// One entry found by a directory search. What the folder's listing tells (name, kind,
+// hidden) comes with it; a file's size and read-only bit are read from the host when
+// first asked for, so that a walk that only looks at names and kinds reads no status.
 struct FoundEntry {
   std::string name;
+  std::string hostName;  // "" for "." and ".."
   std::uint8_t attribute = 0;
   std::uint32_t size = 0;
+  bool statusRead = true;  // false while the size and read-only bit are still to be read
+};
+
+// The folder a search ran in.
+struct SearchFolder {
+  std::shared_ptr<const Fd> fd;
+  char drive = 0;
+  int disk = 0;
+  std::vector<std::string> parts;  // DOS names below the root
 };
 
 struct SearchRecord {
   std::vector<FoundEntry> matches;  // what the running search has still to return
   std::size_t next = 0;
-  FoundEntry found;  // the entry found last
+  std::shared_ptr<const SearchFolder> folder;  // the folder the matches are in
+  FoundEntry found;                            // the entry found last
+  std::shared_ptr<const SearchFolder> foundFolder;
 };
 
 struct DosState {

@@ -1,7 +1,10 @@
 #include "dos/resolve.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -139,6 +142,32 @@ DosStatus Locate(const std::string& path, Located& out) {
   out.listing = ListFolder(out.folder->Get());
   out.entry = out.listing->Find(out.name);
   return DosStatus::Ok;
+}
+
+bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
+  static bool unsupported = false;  // a kernel without openat2 or faccessat2
+  if (unsupported || !parsed.named) return false;
+  std::string relative;
+  for (const std::string& part : parsed.parts) {
+    if (!IsValidDosName(part)) return false;
+    if (!relative.empty()) relative += '/';
+    relative += part;
+  }
+  if (RootLink(*parsed.drive) != DosStatus::Ok) return false;
+  // O_PATH opens nothing: a device that happens to carry a plain name is never opened.
+  open_how how{};
+  how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  Fd fd(static_cast<int>(::syscall(SYS_openat2, parsed.drive->chain[0].fd->Get(), relative.c_str(),
+                                   &how, sizeof how)));
+  if (!fd.Ok()) {
+    unsupported = errno == ENOSYS;
+    return false;
+  }
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::syscall(SYS_faccessat2, fd.Get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) == 0) return true;
+  unsupported = errno == ENOSYS || errno == EINVAL;
+  return false;
 }
 
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {

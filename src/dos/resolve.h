@@ -44,6 +44,14 @@ struct Located {
 // A floppy without a disk raises the critical error.
 DosStatus Locate(const std::string& path, Located& out);
 
+// The status of the visible regular file that path names, found without the folder
+// listings when every name in the path is a valid 8.3 name that the host folders hold
+// under exactly that upper-case spelling: such a name is always the DOS name of that
+// entry, whatever else its folder holds, so the host can resolve the whole path at once,
+// afresh, beneath the drive's root and through no link. false when that finds no
+// readable regular file; the caller then resolves the path the long way.
+bool QuickFileStatus(const DosPath& path, struct stat& st);
+
 // Opens a located regular file for reading.
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);
 

@@ -1,4 +1,6 @@
 // Directory searches through the one search record.
+#include "dos/search.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -14,24 +16,41 @@ namespace corvane {
 
 namespace {
 
-bool FoundOf(int dirFd, const DirEntry& entry, int mask, FoundEntry& found) {
+bool FoundOf(const DirEntry& entry, int mask, FoundEntry& found) {
   bool hidden = entry.hostName.front() == '.';
   if (hidden && (mask & kAttrHidden) == 0) return false;
   if (entry.isDir && (mask & kAttrDirectory) == 0) return false;
   found.name = entry.dosName;
+  found.hostName = entry.hostName;
   found.attribute = static_cast<std::uint8_t>((hidden ? kAttrHidden : 0) |
                                               (entry.isDir ? kAttrDirectory : kAttrArchive));
   found.size = 0;
-  if (entry.isDir) return true;
-  struct stat st {};
-  if (::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-      !S_ISREG(st.st_mode)) {
-    return false;
-  }
+  found.statusRead = entry.isDir;
+  return true;
+}
+
+void TakeStatus(FoundEntry& found, const struct stat& st) {
+  found.statusRead = true;
   if ((st.st_mode & S_IWUSR) == 0) found.attribute |= kAttrReadOnly;
   found.size = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), 0xFFFFFFFFu));
-  return true;
+}
+
+// The found file's size and read-only bit, read once, when first asked for. A file
+// gone from the host since the search listed it shows as an empty file.
+const FoundEntry& FoundWithStatus() {
+  SearchRecord& search = M.dos.search;
+  FoundEntry& found = search.found;
+  if (found.statusRead) return found;
+  found.statusRead = true;
+  struct stat st {};
+  if (search.foundFolder != nullptr &&
+      ::fstatat(search.foundFolder->fd->Get(), found.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
+          0 &&
+      S_ISREG(st.st_mode)) {
+    TakeStatus(found, st);
+  }
+  return found;
 }
 
 }  // namespace
@@ -41,6 +60,7 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   SearchRecord& search = M.dos.search;
   search.matches.clear();
   search.next = 0;
+  search.folder.reset();
   DosPath parsed;
   DosStatus status = ParseDosPath(pattern, parsed);
   if (status == DosStatus::Ok && !parsed.named) status = DosStatus::PathNotFound;
@@ -55,7 +75,7 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   std::string fields = FcbFields(name);
   if (parsed.parts.size() > 1 && (attributeMask & kAttrDirectory) != 0) {
     for (const char* dots : {".", ".."}) {
-      if (FcbMatch(fields, dots)) search.matches.push_back({dots, kAttrDirectory, 0});
+      if (FcbMatch(fields, dots)) search.matches.push_back({dots, "", kAttrDirectory, 0, true});
     }
   }
   auto listing = ListFolder(dir->Get());
@@ -64,17 +84,20 @@ int FindFirst(const std::string& pattern, int attributeMask) {
     // One name at most: looked up, so that testing names one by one in a large folder
     // does not go through all of it each time.
     const DirEntry* entry = listing->Find(FcbName(fields));
-    if (entry != nullptr && FoundOf(dir->Get(), *entry, attributeMask, found)) {
+    if (entry != nullptr && FoundOf(*entry, attributeMask, found)) {
       search.matches.push_back(found);
     }
   } else {
     for (const DirEntry& entry : listing->entries) {
-      if (FcbMatch(fields, entry.dosName) && FoundOf(dir->Get(), entry, attributeMask, found)) {
+      if (FcbMatch(fields, entry.dosName) && FoundOf(entry, attributeMask, found)) {
         search.matches.push_back(found);
       }
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
+  search.folder = std::make_shared<const SearchFolder>(
+      SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
+                   std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1)});
   return FindNext();
 }
 
@@ -83,10 +106,25 @@ int FindNext() {
   if (search.next >= search.matches.size()) {
     search.matches.clear();
     search.next = 0;
+    search.folder.reset();
     return 18;
   }
   search.found = std::move(search.matches[search.next++]);
+  search.foundFolder = search.folder;
   return 0;
+}
+
+void NoteFoundStatus(const DosPath& path, const struct stat& st) {
+  SearchRecord& search = M.dos.search;
+  FoundEntry& found = search.found;
+  const SearchFolder* folder = search.foundFolder.get();
+  if (found.statusRead || folder == nullptr || found.hostName != found.name ||
+      path.drive->spec.letter != folder->drive || path.drive->disk != folder->disk ||
+      path.parts.size() != folder->parts.size() + 1 || path.parts.back() != found.name ||
+      !std::equal(folder->parts.begin(), folder->parts.end(), path.parts.begin())) {
+    return;
+  }
+  TakeStatus(found, st);
 }
 
 std::string FindFile(const std::string& pattern) {
@@ -95,7 +133,11 @@ std::string FindFile(const std::string& pattern) {
 }
 
 int FoundAttribute() {
-  return M.dos.search.found.attribute;
+  return FoundWithStatus().attribute;
+}
+
+bool FoundIsDirectory() {
+  return (M.dos.search.found.attribute & kAttrDirectory) != 0;
 }
 
 std::string FoundName() {
@@ -103,8 +145,9 @@ std::string FoundName() {
 }
 
 void FoundSize(std::uint16_t& low, std::uint16_t& high) {
-  low = static_cast<std::uint16_t>(M.dos.search.found.size & 0xFFFF);
-  high = static_cast<std::uint16_t>(M.dos.search.found.size >> 16);
+  std::uint32_t size = FoundWithStatus().size;
+  low = static_cast<std::uint16_t>(size & 0xFFFF);
+  high = static_cast<std::uint16_t>(size >> 16);
 }
 
 }  // namespace corvane

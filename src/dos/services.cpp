@@ -10,6 +10,7 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/resolve.h"
+#include "dos/search.h"
 #include "dos/space.h"
 #include "state.h"
 
@@ -34,10 +35,16 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
   sectorsPerCluster = figures.sectorsPerCluster;
 }
 
-// Opens the file at path for reading, as DOS function 3Dh would.
-bool OpenForReading(const std::string& path, Fd& fd, struct stat* info = nullptr) {
+// Whether the file at path opens for reading, as DOS function 3Dh would, and its status.
+bool Readable(const std::string& path, struct stat& st) {
+  DosPath parsed;
+  if (ParseDosPath(path, parsed) == DosStatus::Ok && QuickFileStatus(parsed, st)) {
+    NoteFoundStatus(parsed, st);
+    return true;
+  }
   Located where;
-  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, info) == DosStatus::Ok;
+  Fd fd;
+  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, &st) == DosStatus::Ok;
 }
 
 }  // namespace
@@ -63,14 +70,13 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 }
 
 int FileExists(const std::string& path) {
-  Fd fd;
-  return OpenForReading(path, fd) ? -1 : 0;
+  struct stat st {};
+  return Readable(path, st) ? -1 : 0;
 }
 
 void FileDate(const std::string& path, int& month, int& day, int& year) {
-  Fd fd;
   struct stat st {};
-  if (!OpenForReading(path, fd, &st)) {
+  if (!Readable(path, st)) {
     month = -1;
     return;
   }

@@ -46,17 +46,7 @@ std::string AskStartingDir(int mouseFlag) {
     bool accepted = false;
     while (!accepted) {
       std::string key = KeyPoll();
-      switch (PollButtons(buttons)) {
-        case 1:
-          key = kEnter;
-          break;
-        case 2:
-          key = kEsc;
-          break;
-        case 3:
-          key = AltKey('H');
-          break;
-      }
+      key = ClickedKey(PollButtons(buttons), key, {kEnter, kEsc, AltKey('H')});
       if (key.empty()) {
       } else if (key == AltKey('O') || key == kEnter) {
         accepted = true;

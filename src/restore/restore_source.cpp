@@ -52,19 +52,7 @@ bool AskRestoreSource() {
 
   for (;;) {
     std::string key = KeyPoll(PollKind::Waiting);
-    switch (PollButtons(buttons)) {
-      case 1:
-        key = kEnter;
-        break;
-      case 2:
-        key = kEsc;
-        break;
-      case 3:
-        key = AltKey('H');
-        break;
-      default:
-        break;
-    }
+    key = ClickedKey(PollButtons(buttons), key, {kEnter, kEsc, AltKey('H')});
     if (key == AltKey('O') || key == kEnter) break;
     if (key == AltKey('H') || key == kF1) {
       DialogHelpViewer("crvn.doc", S.MouseFlag);

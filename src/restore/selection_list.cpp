@@ -28,6 +28,20 @@ void ShowPointer(const SelectionList& list) {
   if (list.mouseFlag) MouseShow();
 }
 
+// The bar drawn anew for the selection when the number of entries has changed since
+// it was drawn (its range moved), or cleared away when one entry or none is left.
+void RedrawBarForNewCount(SelectionList& list) {
+  list.barCount = list.count;
+  if (HasScrollBar(list)) {
+    int value = list.SelectedIndex;
+    ScrollBar(kListScrollColumn, kListScrollRow, kListScrollHeight, 1, list.count, 0, value,
+              kSelectionSlot, list.mouseFlag);
+  } else {
+    FilledBox(kListScrollColumn * 8 - 18, kListScrollRow * 16 - 3, kListScrollColumn * 8 + 10,
+              (kListScrollRow + kListScrollHeight) * 16 - 31, 0);
+  }
+}
+
 void DrawFrame() {
   FilledBox(27, 27, kListWidth * 8 - 4, kListRows * 16 + 37, 0);
   for (int k = 1; k <= 4; ++k) Box(23 + k, 23 + k, kListWidth * 8 - k, kListRows * 16 + 41 - k, 15);
@@ -56,6 +70,7 @@ std::string LastCharacters(const std::string& text, int length) {
 
 void OpenSelectionList(SelectionList& list, const std::string& title, ListOpening opening) {
   DrawFrame();
+  list.barCount = list.count;
   if (HasScrollBar(list)) {
     if (opening == ListOpening::Restore) {
       int value = list.TopIndex;
@@ -92,7 +107,10 @@ void DrawSelectionList(SelectionList& list) {
 
   HidePointer(list);
   WriteRows(list, [](const std::string& text) { return LastCharacters(text, kListTextLength); });
-  SetSelectionScrollBar(list);
+  if (list.count != list.barCount)
+    RedrawBarForNewCount(list);
+  else
+    SetSelectionScrollBar(list);
   ShowPointer(list);
 }
 

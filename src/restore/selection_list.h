@@ -27,6 +27,7 @@ struct SelectionList {
   int SelectedIndex = 1;  // the selected entry
   double LastClickTime = 0;
   bool ButtonWasUp = false;
+  int barCount = 0;  // the count the scroll bar was last drawn for
 
   // Entry n, or an empty text for a number outside 1..count.
   std::string Text(int n) const { return n >= 1 && n <= count && entry ? entry(n) : std::string(); }

@@ -139,4 +139,11 @@ void ToggleCheckBox(CheckBoxTable& table, int mouseFlag) {
   }
 }
 
+std::string ClickedKey(int clicked, const std::string& key,
+                       std::initializer_list<std::string> keys) {
+  if (clicked < 1 || clicked > static_cast<int>(keys.size())) return key;
+  const std::string& stands = *(keys.begin() + (clicked - 1));
+  return stands.empty() ? key : stands;
+}
+
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 // Push buttons, check boxes and the one-shot button poll.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ ButtonRect ButtonRectangle(int column, int row, int width);
 void DrawButton(int column, int row, int width, const std::string& label, int hotkey);
 // The number (from 1) of the button on which a click was just completed, else 0.
 int PollButtons(const ButtonTable& table);
+// The key a window's loop acts on after a click: keys[n - 1] for button n, or `key`
+// itself when no button was clicked or that button stands for no key ("").
+std::string ClickedKey(int clicked, const std::string& key,
+                       std::initializer_list<std::string> keys);
 void DrawCheckBoxes(const CheckBoxTable& table, const std::vector<std::string>& labels);
 void ToggleCheckBox(CheckBoxTable& table, int mouseFlag);
 

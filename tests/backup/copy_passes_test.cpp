@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "backup/backup.h"
+#include "backup/scan.h"
 #include "dos/dos_fixture.h"
 #include "state.h"
 #include "support/fake_host.h"
@@ -42,18 +43,9 @@ class CopyPassesTest : public testing::DosTest {
       S.DirTable(entry) = "\\" + dir;
     }
     S.DirCount = std::max(S.DirCount, entry);
-    std::array<char, 8> namePart;
-    std::array<char, 4> extPart;
-    namePart.fill(' ');
-    extPart.fill(' ');
-    for (std::size_t k = 0; k < name.size() && k < 12; ++k)
-      (k < 8 ? namePart[k] : extPart[k - 8]) = name[k];
-    S.BackupList.NamePart.push_back(namePart);
-    S.BackupList.ExtPart.push_back(extPart);
-    S.BackupList.FileSize.push_back(static_cast<double>(size));
-    S.BackupList.FileDir.push_back(static_cast<std::int16_t>(entry));
-    S.BackupList.Asked.push_back(0);
-    S.FileCount = ++count_;
+    S.FileCount = count_;
+    AppendBackupFile(name, entry, static_cast<double>(size));
+    ++count_;
     S.TotalBytes += static_cast<double>(size);
   }
 

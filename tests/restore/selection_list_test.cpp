@@ -222,6 +222,24 @@ TEST(SelectionList, RemovingTheSelectedLastEntrySelectsTheNewLast) {
   EXPECT_EQ(CellColours(4, 5), std::vector<int>{15});
 }
 
+TEST(SelectionList, FewerEntriesMoveTheThumbAndOneEntryClearsTheBar) {
+  FakeHost host;
+  const auto before = testing::Pixels();
+  SelectionList list = OpenList(6, ListOpening::Filter);
+  list.SelectedIndex = 4;
+  DrawSelectionList(list);
+  auto face = [](int y) { return M.screen.At(588, y); };  // the thumb's column
+  EXPECT_EQ(face(221), 0);                                // 4 of 1..6: thumb y 217..226
+  list.count = 5;  // an entry before the selection's place went
+  DrawSelectionList(list);
+  EXPECT_EQ(face(267), 0);  // 4 of 1..5: thumb y 263..272
+  EXPECT_EQ(face(221), 7);  // the old place is trough again
+  list.count = 1;
+  DrawSelectionList(list);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 561; x < 640; ++x) ASSERT_EQ(M.screen.At(x, y), before[y * 640 + x]);
+}
+
 TEST(SelectionList, OneEntryHasNoScrollBar) {
   FakeHost host;
   const auto before = testing::Pixels();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_host.h"
+#include "ui/input.h"
 #include "ui/screen.h"
 
 namespace corvane {
@@ -195,6 +196,21 @@ TEST(CheckBoxes, OnePressTogglesOnceAnywhereInItsArea) {
     EXPECT_EQ(RowText(6), expected ? std::string(10, ' ') + "X" : "");
   }
   EXPECT_EQ(M.screen.pointerLevel, 0);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(ClickedKey, AButtonStandsForItsKeyAndNoClickKeepsTheKeyPolled) {
+  const std::string esc = kEsc, enter = kEnter;
+  EXPECT_EQ(ClickedKey(0, "x", {enter, esc}), "x");
+  EXPECT_EQ(ClickedKey(1, "x", {enter, esc}), enter);
+  EXPECT_EQ(ClickedKey(2, "", {enter, esc}), esc);
+  EXPECT_EQ(ClickedKey(3, "x", {enter, esc}), "x");  // a button beyond the table
+  EXPECT_EQ(ClickedKey(1, "x", {"", esc}), "x");     // a button that stands for no key
 }
 
 }  // namespace
