@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 
 #include "dos/dos.h"
 #include "dos/resolve.h"
@@ -13,8 +15,48 @@ namespace corvane {
 
 namespace {
 
-constexpr std::size_t kCopyStep = 4096;
-std::array<char, kCopyStep> CopyBuffer;
+// One step of the copy: large, so that a large file takes few calls; a short read still
+// ends the copy and a write that does not fit still stops where the room ends.
+constexpr std::size_t kCopyStep = std::size_t{1} << 20;
+// What the kernel is asked to copy at once, within the room the target has.
+constexpr std::uint64_t kKernelStep = std::uint64_t{1} << 30;
+
+char* CopyBuffer() {
+  static const std::unique_ptr<char[]> buffer(new char[kCopyStep]);
+  return buffer.get();
+}
+
+// Copies in the kernel, without passing the bytes through the program, while the
+// target has room. What is left (all of it where the host cannot copy that way) goes
+// to the steps, which also see the end of the source and report any failure.
+void KernelCopy(int in, FileWriter& out) {
+  for (;;) {
+    std::uint64_t room = out.limit > out.size ? out.limit - out.size : 0;
+    if (room == 0) return;
+    ssize_t n = ::copy_file_range(in, nullptr, out.fd.Get(), nullptr,
+                                  static_cast<std::size_t>(std::min(room, kKernelStep)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
+    if (n <= 0) return;
+    out.size += static_cast<std::uint64_t>(n);
+  }
+}
+
+// The copy in steps: false when a read failed or a write came short.
+bool CopySteps(int in, FileWriter& out) {
+  char* buffer = CopyBuffer();
+  for (;;) {
+    ssize_t got = ::read(in, buffer, kCopyStep);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      StatusOfErrno(errno);
+      return false;
+    }
+    if (got == 0) return true;
+    if (out.Write(buffer, static_cast<std::size_t>(got)) != DosStatus::Ok) return false;
+    if (static_cast<std::size_t>(got) < kCopyStep) return true;
+  }
+}
 
 // The DOS code for a source that cannot be opened.
 int SourceCode(DosStatus status) {
@@ -46,17 +88,9 @@ int CopyFile(const std::string& source, const std::string& target) {
     if (status == DosStatus::Ok) status = CreateLocated(to, CreateMode::Truncate, out, &sourceStat);
     if (status != DosStatus::Ok) return -1;
   }
-  for (;;) {
-    ssize_t got = ::read(in.Get(), CopyBuffer.data(), kCopyStep);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      StatusOfErrno(errno);
-      return -1;
-    }
-    if (got == 0) break;
-    if (out.Write(CopyBuffer.data(), static_cast<std::size_t>(got)) != DosStatus::Ok) return -1;
-    if (static_cast<std::size_t>(got) < kCopyStep) break;
-  }
+  // A file of more than one step goes through the kernel first.
+  if (static_cast<std::uint64_t>(sourceStat.st_size) > kCopyStep) KernelCopy(in.Get(), out);
+  if (!CopySteps(in.Get(), out)) return -1;
   in.Close();
   const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
   bool dated = ::futimens(out.fd.Get(), times) == 0;

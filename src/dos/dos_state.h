@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,10 +22,19 @@ struct DirEntry {
   bool isDir = false;
 };
 
+// Orders entries by DOS name and finds them by one.
+struct ByDosName {
+  using is_transparent = void;
+  bool operator()(const DirEntry& a, const DirEntry& b) const { return a.dosName < b.dosName; }
+  bool operator()(const DirEntry& a, const std::string& b) const { return a.dosName < b; }
+  bool operator()(const std::string& a, const DirEntry& b) const { return a < b.dosName; }
+};
+
 // A host folder's visible entries, sorted by DOS name, with what tells whether the
-// folder changed since it was read.
+// folder changed since it was read. A set, so that an entry the program adds to a large
+// folder takes its place without moving the others.
 struct Listing {
-  std::vector<DirEntry> entries;
+  std::set<DirEntry, ByDosName> entries;
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // false when the folder changed too close to the reading
@@ -85,8 +95,9 @@ struct DosState {
   std::vector<DosDrive> drives;  // in mounting order
   char current = 0;              // the current drive letter
   // Listings by (device, inode) of the folder; bounded, checked against the folder's
-  // change times at every use.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<const Listing>> listings;
+  // change times at every use. Handed out read-only; brought up to date after the
+  // program's own changes.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<Listing>> listings;
   std::size_t listedEntries = 0;
   // How long a folder must have been unchanged for its listing to be kept, on file
   // systems with fine time stamps (tests that look at the cache set it to 0).

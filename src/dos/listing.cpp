@@ -44,13 +44,15 @@ std::pair<std::uint64_t, std::uint64_t> KeyOf(const struct stat& st) {
 // Entries with their DOS names, sorted, from the host names and kinds.
 void Build(std::vector<std::string> names, const std::vector<bool>& isDir, Listing& listing) {
   std::vector<std::string> dosNames = DosNames(names);
-  listing.entries.clear();
-  listing.entries.reserve(names.size());
+  std::vector<DirEntry> sorted;
+  sorted.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    listing.entries.push_back({std::move(dosNames[i]), std::move(names[i]), isDir[i]});
+    sorted.push_back({std::move(dosNames[i]), std::move(names[i]), isDir[i]});
   }
-  std::sort(listing.entries.begin(), listing.entries.end(),
-            [](const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; });
+  std::sort(sorted.begin(), sorted.end(), ByDosName{});
+  listing.entries.clear();
+  for (DirEntry& entry : sorted)
+    listing.entries.emplace_hint(listing.entries.end(), std::move(entry));
 }
 
 std::shared_ptr<Listing> ReadFolder(int dirFd, const struct stat& st) {
@@ -93,8 +95,7 @@ std::shared_ptr<Listing> ReadFolder(int dirFd, const struct stat& st) {
   return listing;
 }
 
-void Keep(const std::pair<std::uint64_t, std::uint64_t>& key,
-          std::shared_ptr<const Listing> listing) {
+void Keep(const std::pair<std::uint64_t, std::uint64_t>& key, std::shared_ptr<Listing> listing) {
   DosState& dos = M.dos;
   auto it = dos.listings.find(key);
   if (it != dos.listings.end()) {
@@ -107,10 +108,29 @@ void Keep(const std::pair<std::uint64_t, std::uint64_t>& key,
   dos.listings.emplace(key, std::move(listing));
 }
 
+// A name that DOS shows as it is: valid 8.3 and upper case. Such a host name always
+// has itself as its DOS name, whatever else the folder holds.
+bool PlainName(const std::string& host) {
+  return IsValidDosName(host) && UpperAscii(host) == host;
+}
+
+// The entry of a host name.
+const DirEntry* EntryOfHost(const Listing& listing, const std::string& host) {
+  if (PlainName(host)) {
+    const DirEntry* entry = listing.Find(host);
+    return entry != nullptr && entry->hostName == host ? entry : nullptr;
+  }
+  auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
+                         [&](const DirEntry& e) { return e.hostName == host; });
+  return it != listing.entries.end() ? &*it : nullptr;
+}
+
 // A new entry that takes the name it has, upper case and valid, can move no alias:
-// aliases only ever take numbers above those in use.
-bool PlainNew(const Listing& listing, const std::string& host) {
-  return IsValidDosName(host) && UpperAscii(host) == host && listing.Find(host) == nullptr;
+// aliases only ever take numbers above those in use. `gone` leaves at the same time.
+bool PlainNew(const Listing& listing, const std::string& host, const DirEntry* gone) {
+  if (!PlainName(host)) return false;
+  const DirEntry* holder = listing.Find(host);
+  return holder == nullptr || holder == gone;
 }
 
 // Removing an entry shown under its own name, which no other host name clashes with
@@ -127,10 +147,8 @@ bool PlainGone(const Listing& listing, const DirEntry& gone) {
 }  // namespace
 
 const DirEntry* Listing::Find(const std::string& dosName) const {
-  auto it = std::lower_bound(
-      entries.begin(), entries.end(), dosName,
-      [](const DirEntry& entry, const std::string& name) { return entry.dosName < name; });
-  return it != entries.end() && it->dosName == dosName ? &*it : nullptr;
+  auto it = entries.find(dosName);
+  return it != entries.end() ? &*it : nullptr;
 }
 
 std::shared_ptr<const Listing> ListFolder(int dirFd) {
@@ -151,7 +169,7 @@ std::shared_ptr<const Listing> ListFolder(int dirFd) {
     dos.listedEntries -= cached.entries.size();
     dos.listings.erase(it);
   }
-  std::shared_ptr<const Listing> listing = ReadFolder(dirFd, st);
+  std::shared_ptr<Listing> listing = ReadFolder(dirFd, st);
   Keep(key, listing);
   return listing;
 }
@@ -160,45 +178,52 @@ void NoteChange(int dirFd, const std::string& removed, const std::string& added,
   struct stat st {};
   if (::fstat(dirFd, &st) != 0) return;
   auto key = KeyOf(st);
-  auto it = M.dos.listings.find(key);
-  if (it == M.dos.listings.end()) return;
+  DosState& dos = M.dos;
+  auto it = dos.listings.find(key);
+  if (it == dos.listings.end()) return;
   // The cached listing was checked against the folder when the operation looked the
   // entry up, just before it made its change.
-  auto listing = std::make_shared<Listing>(*it->second);
-  listing->mtime = st.st_mtim;
-  listing->ctime = st.st_ctim;
-  auto& entries = listing->entries;
-  bool rebuild = false;
-  if (!removed.empty()) {
-    auto gone = std::find_if(entries.begin(), entries.end(),
-                             [&](const DirEntry& e) { return e.hostName == removed; });
-    if (gone != entries.end()) {
-      rebuild = !PlainGone(*listing, *gone);
-      entries.erase(gone);
-    }
-  }
-  bool present = std::any_of(entries.begin(), entries.end(),
-                             [&](const DirEntry& e) { return e.hostName == added; });
-  if (!added.empty() && !present) {
-    if (!rebuild && PlainNew(*listing, added)) {
-      DirEntry entry{added, added, addedIsDir};
-      auto at = std::lower_bound(
-          entries.begin(), entries.end(), entry,
-          [](const DirEntry& a, const DirEntry& b) { return a.dosName < b.dosName; });
-      entries.insert(at, std::move(entry));
-    } else {
-      entries.push_back({"", added, addedIsDir});
-      rebuild = true;
-    }
-  }
+  std::shared_ptr<Listing> listing = std::move(it->second);
+  dos.listedEntries -= listing->entries.size();
+  dos.listings.erase(it);
+  const std::string goneHost = removed;  // may name an entry of the listing itself
+  const DirEntry* gone = goneHost.empty() ? nullptr : EntryOfHost(*listing, goneHost);
+  const DirEntry* same = added.empty() ? nullptr : EntryOfHost(*listing, added);
+  bool adding = !added.empty() && (same == nullptr || same == gone);
+  bool rebuild = (gone != nullptr && !PlainGone(*listing, *gone)) ||
+                 (adding && !PlainNew(*listing, added, gone));
   if (rebuild) {
+    // Aliases may move: the DOS names are given afresh, in a listing of its own.
+    auto fresh = std::make_shared<Listing>();
+    fresh->trusted = listing->trusted;
     std::vector<std::string> names;
     std::vector<bool> isDir;
-    for (DirEntry& e : entries) {
-      names.push_back(std::move(e.hostName));
+    for (const DirEntry& e : listing->entries) {
+      if (&e == gone) continue;
+      names.push_back(e.hostName);
       isDir.push_back(e.isDir);
     }
-    Build(std::move(names), isDir, *listing);
+    if (adding) {
+      names.push_back(added);
+      isDir.push_back(addedIsDir);
+    }
+    Build(std::move(names), isDir, *fresh);
+    listing = std::move(fresh);
+  } else if (gone != nullptr && listing.use_count() > 1) {
+    // Whoever holds the listing may hold the entry that goes: they keep the listing as
+    // it was. Adding an entry to the set moves none, so that is done in place.
+    std::string goneName = gone->dosName;
+    auto copy = std::make_shared<Listing>(*listing);
+    copy->entries.erase(copy->entries.find(goneName));
+    listing = std::move(copy);
+    gone = nullptr;
+  }
+  Listing& changed = *listing;
+  changed.mtime = st.st_mtim;
+  changed.ctime = st.st_ctim;
+  if (!rebuild) {
+    if (gone != nullptr) changed.entries.erase(changed.entries.find(gone->dosName));
+    if (adding) changed.entries.insert({added, added, addedIsDir});
   }
   Keep(key, std::move(listing));
 }

@@ -48,30 +48,46 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
     host = where.entry->hostName;
   }
   int dir = where.folder->Get();
-  struct stat st {};
-  if (::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    // Read-only for whoever runs the program, as DOS would refuse it.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosStatus::AccessDenied;
-  }
   int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   if (mode == CreateMode::Append) flags |= O_APPEND;
-  Fd fd(::openat(dir, host.c_str(), flags, 0666));
-  if (!fd.Ok()) {
-    DosStatus status = StatusOfErrno(errno);
+  auto failed = [](int error) {
+    DosStatus status = StatusOfErrno(error);
     return status == DosStatus::FileNotFound ? DosStatus::AccessDenied : status;
+  };
+  Fd fd;
+  // A name the listing does not hold is made afresh, without looking it up first (a
+  // costly miss in a large folder). When the host has it after all (a link, a special
+  // file, a file made since the listing was read), it gets the checks below.
+  bool fresh = false;
+  if (created) {
+    fd.Reset(::openat(dir, host.c_str(), flags | O_EXCL, 0666));
+    int error = errno;
+    fresh = fd.Ok();
+    if (!fresh && error != EEXIST) return failed(error);
+  }
+  struct stat st {};
+  if (!fresh) {
+    if (::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // Read-only for whoever runs the program, as DOS would refuse it.
+      if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosStatus::AccessDenied;
+    }
+    fd.Reset(::openat(dir, host.c_str(), flags, 0666));
+    if (!fd.Ok()) return failed(errno);
   }
   if (created) NoteChange(dir, "", host, false);
-  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
-  if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;
-  if (notSameAs != nullptr && st.st_dev == notSameAs->st_dev && st.st_ino == notSameAs->st_ino) {
-    return DosStatus::AccessDenied;
-  }
-  if (mode == CreateMode::Truncate && st.st_size != 0) {
-    if (::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
-    st.st_size = 0;
+  if (!fresh) {
+    if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+    if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;
+    if (notSameAs != nullptr && st.st_dev == notSameAs->st_dev && st.st_ino == notSameAs->st_ino) {
+      return DosStatus::AccessDenied;
+    }
+    if (mode == CreateMode::Truncate && st.st_size != 0) {
+      if (::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
+      st.st_size = 0;
+    }
   }
   out.fd = std::move(fd);
-  out.size = static_cast<std::uint64_t>(st.st_size);
+  out.size = fresh ? 0 : static_cast<std::uint64_t>(st.st_size);
   out.limit = std::numeric_limits<std::uint64_t>::max();
   if (where.drive->spec.floppy) {
     FloppyUsage usage = UsageOf(*where.drive);

@@ -1,7 +1,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "dos/dos_fixture.h"
 
@@ -82,6 +84,61 @@ TEST_F(CopyFileTest, AFullFloppyLeavesAShorterTarget) {
   std::uint16_t free = 1, total = 0, bytes = 0, sectors = 0;
   DiskFreeSpace("A", free, total, bytes, sectors);
   EXPECT_EQ(free, 0);
+}
+
+std::string Pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 4096) % 253);
+  return bytes;
+}
+
+TEST_F(CopyFileTest, LargeCopiesKeepEveryByteAndTheModificationTime) {
+  for (std::size_t size :
+       {std::size_t{1} << 20, (std::size_t{1} << 20) + 1, (std::size_t{3} << 20) + 5}) {
+    SCOPED_TRACE(size);
+    std::string bytes = Pattern(size);
+    MakeFileWith("c/SRC.DAT", bytes);
+    MakeFile("c/DST.DAT", size + 7000);  // a longer file it replaces
+    timespec times[2] = {{0, UTIME_OMIT}, {700000000, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Host("c/SRC.DAT").c_str(), times, 0), 0);
+    EXPECT_EQ(CopyFile("C:\\SRC.DAT", "C:\\DST.DAT"), 0);
+    EXPECT_TRUE(Contents("c/DST.DAT") == bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("c/DST.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 700000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+  }
+}
+
+// On a floppy with part of its room taken, a copy gets exactly the free clusters' bytes,
+// whatever its size: all of a file that fits, the first bytes of one that does not.
+TEST_F(CopyFileTest, ACopyOntoANearlyFullFloppyKeepsExactlyTheBytesThatFit) {
+  constexpr std::size_t kCluster = 512;
+  constexpr std::size_t kClusters = 2847;
+  struct Case {
+    std::size_t freeClusters;
+    std::size_t size;
+    int code;
+  } cases[] = {
+      {2747, 2747 * kCluster - 1, 0},
+      {2747, 2747 * kCluster, 0},
+      {2747, 2747 * kCluster + 1, -1},
+      {2747, std::size_t{3} << 20, -1},
+      {3, 3 * kCluster, 0},
+      {3, 5000, -1},
+      {0, 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.freeClusters) + " free, " + std::to_string(c.size));
+    fs::remove_all(Host("a/DISK01"));
+    MakeFile("a/DISK01/FILL.DAT", (kClusters - c.freeClusters) * kCluster);
+    std::string bytes = Pattern(c.size);
+    MakeFileWith("c/SRC.DAT", bytes);
+    EXPECT_EQ(CopyFile("C:\\SRC.DAT", "A:\\COPY.DAT"), c.code);
+    std::string kept = Contents("a/DISK01/COPY.DAT");
+    EXPECT_EQ(kept.size(), std::min(c.size, c.freeClusters * kCluster));
+    EXPECT_TRUE(bytes.compare(0, kept.size(), kept) == 0);
+  }
 }
 
 TEST_F(CopyFileTest, AWriteProtectedTargetIsACriticalError) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "dos/dos_fixture.h"
 #include "state.h"
@@ -107,6 +109,47 @@ TEST_F(ListingTest, KeptListingsMatchAFreshReadingAfterEveryOwnChange) {
     Age("c/DIR");
     Names("C:\\DIR\\*.*");
   }
+}
+
+// Filling a folder that already holds aliases, in no particular order, keeps its listing
+// sorted and its aliases where a fresh reading puts them.
+TEST_F(ListingTest, ManyFilesMadeInOneFolderAreListedInOrderWithTheirAliases) {
+  MakeFile("c/SRC.TXT", 3);
+  for (int i = 0; i < 30; ++i) MakeFile("c/BIG/long name " + std::to_string(i) + ".txt", 1);
+  MakeFile("c/BIG/readme.txt", 1);
+  Age("c/BIG");
+  Names("C:\\BIG\\*.*");
+  std::vector<std::string> made;
+  for (int i = 0; i < 600; ++i) {
+    int n = (i * 337) % 600;  // every number once, out of order
+    std::string name = "F" + std::to_string(n) + (n % 3 == 0 ? ".TXT" : ".DAT");
+    if (n % 50 == 7) {
+      TextFile("C:\\BIG\\" + name, OpenMode::Output).WriteLine("x");
+    } else {
+      ASSERT_EQ(CopyFile("C:\\SRC.TXT", "C:\\BIG\\" + name), 0);
+    }
+  }
+  // Names that replace what is there (an alias, a lower-case name, a name just made) and
+  // a new one next to the aliases.
+  for (const char* name : {"LONGNA~3.TXT", "README.TXT", "F5.DAT", "LONGN~31.TXT"}) {
+    ASSERT_EQ(CopyFile("C:\\SRC.TXT", std::string("C:\\BIG\\") + name), 0);
+  }
+  MkDir("C:\\BIG\\SUB");
+  EXPECT_TRUE(Kept("c/BIG"));
+  std::vector<std::string> kept = Names("C:\\BIG\\*.*");
+  EXPECT_EQ(kept.size(), 30u + 1u + 600u + 1u);
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+  ForgetAllListings();
+  EXPECT_EQ(kept, Names("C:\\BIG\\*.*"));
+  // Removing many through one wildcard, while the search holds the listing.
+  Age("c/BIG");
+  Names("C:\\BIG\\*.*");
+  Kill("C:\\BIG\\F1*.DAT");
+  kept = Names("C:\\BIG\\*.*");
+  ForgetAllListings();
+  EXPECT_EQ(kept, Names("C:\\BIG\\*.*"));
+  EXPECT_EQ(CopyFile("C:\\BIG\\F5.DAT", "C:\\F5.DAT"), 0);
+  EXPECT_EQ(CopyFile("C:\\BIG\\F10.DAT", "C:\\F10.DAT"), 2);
 }
 
 TEST_F(ListingTest, AFolderTheProgramMadeIsKnownEmpty) {
