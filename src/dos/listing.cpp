@@ -151,6 +151,17 @@ const DirEntry* Listing::Find(const std::string& dosName) const {
   return it != entries.end() ? &*it : nullptr;
 }
 
+std::shared_ptr<const Listing> KeptListing(int dirFd) {
+  struct stat st {};
+  if (::fstat(dirFd, &st) != 0) return nullptr;
+  auto it = M.dos.listings.find(KeyOf(st));
+  if (it == M.dos.listings.end()) return nullptr;
+  const Listing& cached = *it->second;
+  bool valid =
+      cached.trusted && SameTime(cached.mtime, st.st_mtim) && SameTime(cached.ctime, st.st_ctim);
+  return valid ? it->second : nullptr;
+}
+
 std::shared_ptr<const Listing> ListFolder(int dirFd) {
   struct stat st {};
   if (::fstat(dirFd, &st) != 0) {

@@ -12,6 +12,10 @@ namespace corvane {
 // left out, DOS names given, sorted by DOS name.
 std::shared_ptr<const Listing> ListFolder(int dirFd);
 
+// The kept listing of the folder while it is still valid; nullptr otherwise. Never reads
+// the folder.
+std::shared_ptr<const Listing> KeptListing(int dirFd);
+
 // The program has just removed the entry `removed` and/or made the entry `added` (host
 // names; "" for none) in the open folder dirFd, whose listing it read a moment ago:
 // the cached listing is brought up to date without reading the folder again, so that

@@ -170,6 +170,19 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   return false;
 }
 
+bool KnownMissing(const DosPath& parsed) {
+  DosDrive& drive = *parsed.drive;
+  if (!parsed.named || drive.spec.floppy || drive.chain.empty() || drive.chainDisk != drive.disk) {
+    return false;
+  }
+  std::size_t depth = parsed.parts.size() - 1;
+  for (std::size_t i = 0; i < depth; ++i) {
+    if (!ChildStillValid(drive, i, parsed.parts[i])) return false;
+  }
+  auto listing = KeptListing(drive.chain[depth].fd->Get());
+  return listing != nullptr && listing->Find(parsed.parts.back()) == nullptr;
+}
+
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
   if (where.entry == nullptr) return DosStatus::FileNotFound;
   if (where.entry->isDir) return DosStatus::AccessDenied;

@@ -52,6 +52,12 @@ DosStatus Locate(const std::string& path, Located& out);
 // readable regular file; the caller then resolves the path the long way.
 bool QuickFileStatus(const DosPath& path, struct stat& st);
 
+// Whether the path names nothing, as the kept listing of its folder tells when the
+// folders of the path are those the drive has open still: then no lookup on the host is
+// needed (in a large folder, a lookup of a missing name goes through all of it). false
+// when that cannot be told that way.
+bool KnownMissing(const DosPath& parsed);
+
 // Opens a located regular file for reading.
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);
 

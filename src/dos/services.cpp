@@ -70,6 +70,8 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 }
 
 int FileExists(const std::string& path) {
+  DosPath parsed;
+  if (ParseDosPath(path, parsed) == DosStatus::Ok && KnownMissing(parsed)) return 0;
   struct stat st {};
   return Readable(path, st) ? -1 : 0;
 }

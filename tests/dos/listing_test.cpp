@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,7 @@
 namespace corvane {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::DosTest;
 
 class ListingTest : public DosTest {
@@ -150,6 +152,39 @@ TEST_F(ListingTest, ManyFilesMadeInOneFolderAreListedInOrderWithTheirAliases) {
   EXPECT_EQ(kept, Names("C:\\BIG\\*.*"));
   EXPECT_EQ(CopyFile("C:\\BIG\\F5.DAT", "C:\\F5.DAT"), 0);
   EXPECT_EQ(CopyFile("C:\\BIG\\F10.DAT", "C:\\F10.DAT"), 2);
+}
+
+// A name missing from a kept listing is missing without asking the host, until the
+// folder or a folder on the way to it changes.
+TEST_F(ListingTest, ExistenceTestsInAKeptFolderSeeChangesOnTheHost) {
+  MakeFile("c/DIR/SUB/A.TXT", 1);
+  Age("c/DIR/SUB");
+  Age("c/DIR");
+  Age("c");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* path;
+  } cases[] = {
+      {"made in the folder", [&] { MakeFile("c/DIR/SUB/B.TXT", 1); }, "C:\\DIR\\SUB\\B.TXT"},
+      {"its folder swapped on the way",
+       [&] {
+         MakeFile("c/OTHER/SUB/C.TXT", 1);
+         fs::rename(Host("c/DIR"), Host("c/GONE"));
+         fs::rename(Host("c/OTHER"), Host("c/DIR"));
+       },
+       "C:\\DIR\\SUB\\C.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(FileExists(c.path), 0);
+    EXPECT_EQ(FileExists("C:\\DIR\\SUB\\A.TXT"), -1);
+    c.change();
+    EXPECT_EQ(FileExists(c.path), -1);
+    Age("c/DIR/SUB");
+    Age("c/DIR");
+    Age("c");
+  }
 }
 
 TEST_F(ListingTest, AFolderTheProgramMadeIsKnownEmpty) {
