@@ -13,19 +13,9 @@
 #include "state.h"
 #include "support/fake_host.h"
 #include "support/headless.h"
+#include "support/local_time.h"
 
 namespace corvane::testing {
-
-// Local noon of a date.
-inline std::time_t Noon(int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 // The whole screen's text, one line per row.
 inline std::string ScreenText() {
@@ -45,7 +35,7 @@ struct BackupFixture {
     MountDrives(
         {DriveSpec{'C', c.string()}, DriveSpec{'A', (dir / "A").string(), false, true, 1440}},
         c.string());
-    host.clock = static_cast<double>(Noon(1997, 1, 15));
+    host.clock = static_cast<double>(LocalTime(1997, 1, 15));
     S.HomeDrive = "C";
   }
 
@@ -57,7 +47,7 @@ struct BackupFixture {
     std::filesystem::path p = c / path;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << std::string(size, 'x');
-    std::time_t t = Noon(year, month, day);
+    std::time_t t = LocalTime(year, month, day);
     utimbuf times{t, t};
     utime(p.c_str(), &times);
   }

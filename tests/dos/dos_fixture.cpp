@@ -1,5 +1,8 @@
 #include "dos/dos_fixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -55,6 +58,11 @@ std::string DosTest::Contents(const std::string& relative) const {
 bool DosTest::HostExists(const std::string& relative) const {
   std::error_code ignored;
   return fs::exists(fs::symlink_status(Host(relative), ignored));
+}
+
+void DosTest::Stamp(const std::string& relative, std::time_t when) {
+  timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, Host(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
 
 }  // namespace corvane::testing

@@ -3,6 +3,7 @@
 // A: a 1440 KB floppy drive. Removed, and the drives unmounted, when the test ends.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,10 @@ class DosTest : public ::testing::Test {
   void MakeFolder(const std::string& relative);
   std::string Contents(const std::string& relative) const;
   bool HostExists(const std::string& relative) const;
+  // Sets a host entry's time stamps (not through a link); on a folder an old stamp
+  // lets its listing be kept.
+  void Stamp(const std::string& relative, std::time_t when);
+  void Age(const std::string& folder) { Stamp(folder, 1000000000); }
 
   std::filesystem::path root_;
 };

@@ -18,12 +18,6 @@ using testing::DosTest;
 class FreshStatusTest : public DosTest {
  protected:
   FreshStatusTest() { M.dos.settleNs = 0; }
-  // An old time stamp on a folder, so that its listing is kept; on a file, its date.
-  void Stamp(const std::string& relative, time_t when) {
-    timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, Host(relative).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-  }
-  void Age(const std::string& folder) { Stamp(folder, 1000000000); }
   static std::uint32_t Size() {
     std::uint16_t low = 0, high = 0;
     FoundSize(low, high);

@@ -21,11 +21,6 @@ using testing::DosTest;
 class ListingTest : public DosTest {
  protected:
   ListingTest() { M.dos.settleNs = 0; }
-  // An old time stamp on the folder, so that its listing is kept.
-  void Age(const std::string& folder) {
-    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, Host(folder).c_str(), times, 0), 0);
-  }
   bool Kept(const std::string& folder) {
     struct stat st {};
     return ::stat(Host(folder).c_str(), &st) == 0 &&

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dos/dos_fixture.h"
+#include "support/local_time.h"
 
 namespace corvane {
 namespace {
@@ -14,13 +15,7 @@ using testing::DosTest;
 class ServicesTest : public DosTest {};
 
 void SetLocalTime(const std::string& path, int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = 12;
-  tm.tm_isdst = -1;
-  timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&tm), 0}};
+  timespec times[2] = {{0, UTIME_OMIT}, {testing::LocalTime(year, month, day), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 

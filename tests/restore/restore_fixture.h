@@ -8,6 +8,7 @@
 #include "backup/catalogue_record.h"
 #include "dos/dos_fixture.h"
 #include "support/fake_host.h"
+#include "support/local_time.h"
 
 namespace corvane::testing {
 
@@ -33,8 +34,5 @@ class RestoreTest : public DosTest {
 
 // The text of the whole screen, one line per text row.
 std::string ScreenText();
-
-// Local time of a day and hour.
-std::time_t LocalTime(int year, int month, int day, int hour = 12, int minute = 0);
 
 }  // namespace corvane::testing
