@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dos/dos.h"
+#include "dos/host_calls.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 
@@ -33,8 +34,8 @@ void KernelCopy(int in, FileWriter& out) {
   for (;;) {
     std::uint64_t room = out.limit > out.size ? out.limit - out.size : 0;
     if (room == 0) return;
-    ssize_t n = ::copy_file_range(in, nullptr, out.fd.Get(), nullptr,
-                                  static_cast<std::size_t>(std::min(room, kKernelStep)), 0);
+    ssize_t n = sys::copy_file_range(in, out.fd.Get(),
+                                     static_cast<std::size_t>(std::min(room, kKernelStep)));
     if (n < 0 && errno == EINTR) continue;
     // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
     if (n <= 0) return;
@@ -46,7 +47,7 @@ void KernelCopy(int in, FileWriter& out) {
 bool CopySteps(int in, FileWriter& out) {
   char* buffer = CopyBuffer();
   for (;;) {
-    ssize_t got = ::read(in, buffer, kCopyStep);
+    ssize_t got = sys::read(in, buffer, kCopyStep);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       StatusOfErrno(errno);
@@ -93,7 +94,7 @@ int CopyFile(const std::string& source, const std::string& target) {
   if (!CopySteps(in.Get(), out)) return -1;
   in.Close();
   const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
-  bool dated = ::futimens(out.fd.Get(), times) == 0;
+  bool dated = sys::futimens(out.fd.Get(), times) == 0;
   bool closed = out.fd.Close();
   return dated && closed ? 0 : -1;
 }

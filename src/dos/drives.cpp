@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "dos/floppy.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "state.h"
 
@@ -24,19 +25,19 @@ char Upper(char c) {
 
 std::string Canonical(const std::string& dir) {
   char buffer[PATH_MAX];
-  if (::realpath(dir.c_str(), buffer) == nullptr) return {};
+  if (sys::realpath(dir.c_str(), buffer) == nullptr) return {};
   return buffer;
 }
 
 bool IsFolder(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sys::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The DOS names of the host folders from root down to path, or false when one of them
 // cannot be seen through DOS.
 bool DosPartsOf(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
-  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dir(sys::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   std::size_t at = root == "/" ? 0 : root.size();
   while (dir.Ok() && at < path.size()) {
     std::size_t end = path.find('/', at + 1);
@@ -48,7 +49,8 @@ bool DosPartsOf(const std::string& root, const std::string& path, std::vector<st
                               [&](const DirEntry& e) { return e.hostName == host && e.isDir; });
     if (entry == listing->entries.end()) return false;
     parts.push_back(entry->dosName);
-    dir.Reset(::openat(dir.Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    dir.Reset(
+        sys::openat(dir.Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   return dir.Ok();
 }
@@ -75,14 +77,14 @@ std::string RootPath(const DosDrive& drive) {
 
 DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
   if (!drive.spec.floppy) {
-    out.Reset(::open(drive.hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    out.Reset(sys::open(drive.hostRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (out.Ok()) return DosStatus::Ok;
     DosStatus status = StatusOfErrno(errno);
     return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
   }
   if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
   std::string path = RootPath(drive);
-  out.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  out.Reset(sys::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!out.Ok()) ThrowCritical(kErrDiskNotReady);
   return DosStatus::Ok;
 }
@@ -141,9 +143,9 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
 std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::string& dataHome) {
   std::string floppyDir = dataHome + "/corvane/A";
   // The default floppy folder is the program's own: make it on first use.
-  ::mkdir(dataHome.c_str(), 0700);
-  ::mkdir((dataHome + "/corvane").c_str(), 0700);
-  ::mkdir(floppyDir.c_str(), 0700);
+  sys::mkdir(dataHome.c_str(), 0700);
+  sys::mkdir((dataHome + "/corvane").c_str(), 0700);
+  sys::mkdir(floppyDir.c_str(), 0700);
   DriveSpec c;
   c.letter = 'C';
   c.hostDir = hostCwd;
@@ -180,10 +182,10 @@ void InsertDisk(char letter, int n) {
   if (n < 1 || n > 999) return;
   drive->lastDisk = n;
   std::string path = drive->hostRoot + "/" + DiskFolderName(n);
-  ::mkdir(path.c_str(), 0777);
+  sys::mkdir(path.c_str(), 0777);
   struct stat st {};
   // A disk is a real folder of the drive's own, never a link to somewhere else.
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) drive->disk = n;
+  if (sys::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) drive->disk = n;
 }
 
 void InsertNextDisk(char letter) {

@@ -9,6 +9,7 @@
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/floppy.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/resolve.h"
@@ -28,7 +29,7 @@ void LocateOrThrow(const std::string& path, Located& where) {
 // A visible, writable regular file of the folder, as DOS may delete or replace it.
 DosStatus Replaceable(int dirFd, const DirEntry& entry) {
   struct stat st {};
-  if (::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return DosStatus::FileNotFound;
   }
   if (!S_ISREG(st.st_mode)) return DosStatus::FileNotFound;
@@ -60,7 +61,7 @@ void Kill(const std::string& path) {
   int dir = where.folder->Get();
   for (const DirEntry* entry : doomed) Check(Replaceable(dir, *entry));
   for (const DirEntry* entry : doomed) {
-    if (::unlinkat(dir, entry->hostName.c_str(), 0) != 0) {
+    if (sys::unlinkat(dir, entry->hostName.c_str(), 0) != 0) {
       ForgetListing(dir);
       Check(StatusOfErrno(errno));
     }
@@ -77,7 +78,7 @@ void MkDir(const std::string& path) {
   Check(NewHostName(where, host));
   Check(RoomForEntry(*where.drive, where.InRoot(), *where.listing, 1));
   int dir = where.folder->Get();
-  if (::mkdirat(dir, host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
+  if (sys::mkdirat(dir, host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
   NoteChange(dir, "", host, true);
   NoteNewFolder(dir, host);
 }
@@ -106,7 +107,7 @@ void Name(const std::string& from, const std::string& to) {
   }
   int out = source.folder->Get();
   int into = target.folder->Get();
-  if (::renameat(out, source.entry->hostName.c_str(), into, host.c_str()) != 0) {
+  if (sys::renameat(out, source.entry->hostName.c_str(), into, host.c_str()) != 0) {
     Check(StatusOfErrno(errno));
   }
   NoteChange(out, source.entry->hostName, "", false);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "dos/drives.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 
 namespace corvane {
@@ -30,15 +31,15 @@ long TreeClusters(int dirFd, long clusterBytes, int depth) {
   for (const DirEntry& entry : listing->entries) {
     if (entry.isDir) {
       if (depth >= kMaxDepth) continue;
-      Fd sub(
-          ::openat(dirFd, entry.hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      Fd sub(sys::openat(dirFd, entry.hostName.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
       if (!sub.Ok()) continue;
       auto inner = ListFolder(sub.Get());
       clusters += FolderClusters(inner->entries.size(), clusterBytes);
       clusters += TreeClusters(sub.Get(), clusterBytes, depth + 1);
     } else {
       struct stat st {};
-      if (::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (sys::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISREG(st.st_mode)) {
         clusters += ClustersFor(static_cast<std::uint64_t>(st.st_size), clusterBytes);
       }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "dos/dos.h"
+#include "dos/host_calls.h"
 
 namespace corvane {
 
@@ -19,13 +20,13 @@ Fd& Fd::operator=(Fd&& other) noexcept {
 }
 
 void Fd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sys::close(fd_);
   fd_ = fd;
 }
 
 bool Fd::Close() {
   if (fd_ < 0) return true;
-  int result = ::close(fd_);
+  int result = sys::close(fd_);
   fd_ = -1;
   return result == 0;
 }
@@ -54,6 +55,8 @@ DosStatus StatusOfErrno(int error) {
       return DosStatus::Exists;
     case EIO:
       ThrowCritical(kErrDeviceIo);
+    case ENOMEDIUM:
+      ThrowCritical(kErrDiskNotReady);
     case EROFS:
       ThrowCritical(kErrPermissionDenied);
     default:
@@ -99,10 +102,10 @@ void ThrowCritical(int code) {
 }
 
 DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info) {
-  Fd fd(::openat(dirFd, hostName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Fd fd(sys::openat(dirFd, hostName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Ok()) return errno == EISDIR ? DosStatus::AccessDenied : StatusOfErrno(errno);
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   if (S_ISDIR(st.st_mode)) return DosStatus::AccessDenied;
   if (!S_ISREG(st.st_mode)) return DosStatus::FileNotFound;
   // O_NONBLOCK, which kept a pipe from blocking the open, means nothing to a regular file.

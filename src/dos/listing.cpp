@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dos/host_calls.h"
 #include "dos/host_io.h"
 #include "dos/names.h"
 #include "state.h"
@@ -61,28 +62,28 @@ std::shared_ptr<Listing> ReadFolder(int dirFd, const struct stat& st) {
   listing->ctime = st.st_ctim;
   listing->trusted = TrustedAt(st);
 
-  int copy = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int copy = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (copy < 0) {
     StatusOfErrno(errno);
     listing->trusted = false;
     return listing;
   }
-  DIR* dir = ::fdopendir(copy);
+  DIR* dir = sys::fdopendir(copy);
   if (dir == nullptr) {
-    ::close(copy);
+    sys::close(copy);
     listing->trusted = false;
     return listing;
   }
   std::vector<std::string> names;
   std::vector<bool> isDir;
   errno = 0;
-  while (dirent* d = ::readdir(dir)) {
+  while (dirent* d = sys::readdir(dir)) {
     std::string_view name(d->d_name);
     if (name == "." || name == "..") continue;
     unsigned char type = d->d_type;
     if (type == DT_UNKNOWN) {
       struct stat entry {};
-      if (::fstatat(dirFd, d->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (sys::fstatat(dirFd, d->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
       type = S_ISDIR(entry.st_mode) ? DT_DIR : S_ISREG(entry.st_mode) ? DT_REG : DT_UNKNOWN;
     }
     if (type != DT_DIR && type != DT_REG) continue;
@@ -90,7 +91,7 @@ std::shared_ptr<Listing> ReadFolder(int dirFd, const struct stat& st) {
     isDir.push_back(type == DT_DIR);
   }
   if (errno != 0) listing->trusted = false;
-  ::closedir(dir);
+  sys::closedir(dir);
   Build(std::move(names), isDir, *listing);
   return listing;
 }
@@ -153,7 +154,7 @@ const DirEntry* Listing::Find(const std::string& dosName) const {
 
 std::shared_ptr<const Listing> KeptListing(int dirFd) {
   struct stat st {};
-  if (::fstat(dirFd, &st) != 0) return nullptr;
+  if (sys::fstat(dirFd, &st) != 0) return nullptr;
   auto it = M.dos.listings.find(KeyOf(st));
   if (it == M.dos.listings.end()) return nullptr;
   const Listing& cached = *it->second;
@@ -164,7 +165,7 @@ std::shared_ptr<const Listing> KeptListing(int dirFd) {
 
 std::shared_ptr<const Listing> ListFolder(int dirFd) {
   struct stat st {};
-  if (::fstat(dirFd, &st) != 0) {
+  if (sys::fstat(dirFd, &st) != 0) {
     StatusOfErrno(errno);
     return std::make_shared<Listing>();
   }
@@ -187,7 +188,7 @@ std::shared_ptr<const Listing> ListFolder(int dirFd) {
 
 void NoteChange(int dirFd, const std::string& removed, const std::string& added, bool addedIsDir) {
   struct stat st {};
-  if (::fstat(dirFd, &st) != 0) return;
+  if (sys::fstat(dirFd, &st) != 0) return;
   auto key = KeyOf(st);
   DosState& dos = M.dos;
   auto it = dos.listings.find(key);
@@ -241,7 +242,7 @@ void NoteChange(int dirFd, const std::string& removed, const std::string& added,
 
 void NoteNewFolder(int parentFd, const std::string& name) {
   struct stat st {};
-  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+  if (sys::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
     return;
   }
   auto listing = std::make_shared<Listing>();
@@ -253,7 +254,7 @@ void NoteNewFolder(int parentFd, const std::string& name) {
 
 void ForgetListing(int dirFd) {
   struct stat st {};
-  if (::fstat(dirFd, &st) != 0) return;
+  if (sys::fstat(dirFd, &st) != 0) return;
   DosState& dos = M.dos;
   auto it = dos.listings.find(KeyOf(st));
   if (it == dos.listings.end()) return;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "dos/drives.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "state.h"
@@ -52,7 +53,7 @@ bool SameTime(const timespec& a, const timespec& b) {
 // A link whose fd was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   link = FolderLink{};
   link.fd = std::make_shared<const Fd>(std::move(fd));
   link.dosName = dosName;
@@ -67,7 +68,7 @@ DosStatus RootLink(DosDrive& drive) {
   bool same = !drive.chain.empty() && drive.chainDisk == drive.disk;
   if (same && drive.spec.floppy) {
     struct stat st {};
-    same = ::lstat(RootPath(drive).c_str(), &st) == 0 && drive.chain[0].device == st.st_dev &&
+    same = sys::lstat(RootPath(drive).c_str(), &st) == 0 && drive.chain[0].device == st.st_dev &&
            drive.chain[0].inode == st.st_ino;
   }
   if (same) return DosStatus::Ok;
@@ -87,7 +88,7 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
   if (i + 1 >= drive.chain.size() || drive.chain[i + 1].dosName != name) return false;
   const FolderLink& link = drive.chain[i];
   struct stat st {};
-  return link.fresh && ::fstat(link.fd->Get(), &st) == 0 && SameTime(st.st_mtim, link.mtime) &&
+  return link.fresh && sys::fstat(link.fd->Get(), &st) == 0 && SameTime(st.st_mtim, link.mtime) &&
          SameTime(st.st_ctim, link.ctime);
 }
 
@@ -107,8 +108,8 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
     chain[i].fresh = listing->trusted;
     const DirEntry* entry = listing->Find(parts[i]);
     if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
-    Fd next(::openat(chain[i].fd->Get(), entry->hostName.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd next(sys::openat(chain[i].fd->Get(), entry->hostName.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.Ok()) {
       status = StatusOfErrno(errno);
       return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
@@ -158,14 +159,13 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   open_how how{};
   how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  Fd fd(static_cast<int>(::syscall(SYS_openat2, parsed.drive->chain[0].fd->Get(), relative.c_str(),
-                                   &how, sizeof how)));
+  Fd fd(sys::openat2(parsed.drive->chain[0].fd->Get(), relative.c_str(), how));
   if (!fd.Ok()) {
     unsupported = errno == ENOSYS;
     return false;
   }
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (::syscall(SYS_faccessat2, fd.Get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) == 0) return true;
+  if (sys::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (sys::faccessat2(fd.Get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) == 0) return true;
   unsupported = errno == ENOSYS || errno == EINVAL;
   return false;
 }

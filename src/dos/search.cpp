@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "dos/dos.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/resolve.h"
@@ -45,8 +46,8 @@ const FoundEntry& FoundWithStatus() {
   found.statusRead = true;
   struct stat st {};
   if (search.foundFolder != nullptr &&
-      ::fstatat(search.foundFolder->fd->Get(), found.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) ==
-          0 &&
+      sys::fstatat(search.foundFolder->fd->Get(), found.hostName.c_str(), &st,
+                   AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
     TakeStatus(found, st);
   }

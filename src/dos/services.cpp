@@ -9,6 +9,7 @@
 #include "dos/dos_date.h"
 #include "dos/drives.h"
 #include "dos/floppy.h"
+#include "dos/host_calls.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -21,7 +22,7 @@ namespace {
 void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t& totalClusters,
                std::uint16_t& bytesPerSector, std::uint16_t& sectorsPerCluster) {
   struct statvfs vfs {};
-  if (::statvfs(drive.hostRoot.c_str(), &vfs) != 0) {
+  if (sys::statvfs(drive.hostRoot.c_str(), &vfs) != 0) {
     freeClusters = totalClusters = bytesPerSector = 0;
     sectorsPerCluster = 0xFFFF;
     return;

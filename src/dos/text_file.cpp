@@ -6,6 +6,7 @@
 
 #include "dos/dos.h"
 #include "dos/drives.h"
+#include "dos/host_calls.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 
@@ -40,7 +41,7 @@ struct TextFile::Impl {
     while (at >= buffer.size() && !ended) {
       buffer.resize(kReadStep);
       at = 0;
-      ssize_t got = ::read(file.fd.Get(), buffer.data(), kReadStep);
+      ssize_t got = sys::read(file.fd.Get(), buffer.data(), kReadStep);
       if (got < 0 && errno == EINTR) {
         buffer.clear();
         continue;

@@ -10,6 +10,7 @@
 
 #include "dos/drives.h"
 #include "dos/floppy.h"
+#include "dos/host_calls.h"
 #include "dos/listing.h"
 
 namespace corvane {
@@ -19,7 +20,7 @@ DosStatus FileWriter::Write(const char* data, std::size_t count) {
   std::size_t fits = static_cast<std::size_t>(std::min<std::uint64_t>(count, room));
   std::size_t done = 0;
   while (done < fits) {
-    ssize_t n = ::write(fd.Get(), data + done, fits - done);
+    ssize_t n = sys::write(fd.Get(), data + done, fits - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       DosStatus status = StatusOfErrno(errno);
@@ -60,29 +61,29 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
   // file, a file made since the listing was read), it gets the checks below.
   bool fresh = false;
   if (created) {
-    fd.Reset(::openat(dir, host.c_str(), flags | O_EXCL, 0666));
+    fd.Reset(sys::openat(dir, host.c_str(), flags | O_EXCL, 0666));
     int error = errno;
     fresh = fd.Ok();
     if (!fresh && error != EEXIST) return failed(error);
   }
   struct stat st {};
   if (!fresh) {
-    if (::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (sys::fstatat(dir, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       // Read-only for whoever runs the program, as DOS would refuse it.
       if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return DosStatus::AccessDenied;
     }
-    fd.Reset(::openat(dir, host.c_str(), flags, 0666));
+    fd.Reset(sys::openat(dir, host.c_str(), flags, 0666));
     if (!fd.Ok()) return failed(errno);
   }
   if (created) NoteChange(dir, "", host, false);
   if (!fresh) {
-    if (::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+    if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
     if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;
     if (notSameAs != nullptr && st.st_dev == notSameAs->st_dev && st.st_ino == notSameAs->st_ino) {
       return DosStatus::AccessDenied;
     }
     if (mode == CreateMode::Truncate && st.st_size != 0) {
-      if (::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
+      if (sys::ftruncate(fd.Get(), 0) != 0) return StatusOfErrno(errno);
       st.st_size = 0;
     }
   }
