@@ -9,6 +9,7 @@
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 
@@ -28,18 +29,26 @@ char* CopyBuffer() {
 }
 
 // Copies in the kernel, without passing the bytes through the program, while the
-// target has room. What is left (all of it where the host cannot copy that way) goes
-// to the steps, which also see the end of the source and report any failure.
-void KernelCopy(int in, FileWriter& out) {
+// target has room: true when it reached the end of the source (a copy that came short
+// of what was asked, as a short read ends a DOS copy). What is left (all of it where the
+// host cannot copy that way) goes to the steps, which also report any failure.
+bool KernelCopy(int in, FileWriter& out, std::uint64_t expected) {
+  // One call for a file of the size it had: a byte more is asked for, so that it comes
+  // short at the end.
+  std::uint64_t ask = std::min(expected + 1, kKernelStep);
   for (;;) {
     std::uint64_t room = out.limit > out.size ? out.limit - out.size : 0;
-    if (room == 0) return;
-    ssize_t n = sys::copy_file_range(in, out.fd.Get(),
-                                     static_cast<std::size_t>(std::min(room, kKernelStep)));
+    if (room == 0) return false;
+    std::uint64_t want = std::min(room, ask);
+    ssize_t n = sys::copy_file_range(in, out.fd.Get(), static_cast<std::size_t>(want));
     if (n < 0 && errno == EINTR) continue;
     // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
-    if (n <= 0) return;
+    if (n <= 0) return false;
     out.size += static_cast<std::uint64_t>(n);
+    // Short of what was asked once the whole file is there: its end. (A copy the host
+    // cut short on its own, a signal say, goes on.)
+    if (static_cast<std::uint64_t>(n) < want && out.size >= expected) return true;
+    ask = kKernelStep;
   }
 }
 
@@ -74,6 +83,7 @@ int SourceCode(DosStatus status) {
 }  // namespace
 
 int CopyFile(const std::string& source, const std::string& target) {
+  DosCall call;
   Fd in;
   struct stat sourceStat {};
   {
@@ -89,9 +99,8 @@ int CopyFile(const std::string& source, const std::string& target) {
     if (status == DosStatus::Ok) status = CreateLocated(to, CreateMode::Truncate, out, &sourceStat);
     if (status != DosStatus::Ok) return -1;
   }
-  // A file of more than one step goes through the kernel first.
-  if (static_cast<std::uint64_t>(sourceStat.st_size) > kCopyStep) KernelCopy(in.Get(), out);
-  if (!CopySteps(in.Get(), out)) return -1;
+  bool ended = KernelCopy(in.Get(), out, static_cast<std::uint64_t>(sourceStat.st_size));
+  if (!ended && !CopySteps(in.Get(), out)) return -1;
   in.Close();
   const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
   bool dated = sys::futimens(out.fd.Get(), times) == 0;

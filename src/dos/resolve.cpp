@@ -46,20 +46,11 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
 
 namespace {
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// A link whose fd was opened just now.
+// A link whose folder was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
-  struct stat st {};
-  if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   link = FolderLink{};
-  link.fd = std::make_shared<const Fd>(std::move(fd));
   link.dosName = dosName;
-  link.device = st.st_dev;
-  link.inode = st.st_ino;
-  return DosStatus::Ok;
+  return HostFolderOf(std::move(fd), link.folder);
 }
 
 // The root link of the drive: the one kept while the root folder is still the folder
@@ -68,8 +59,8 @@ DosStatus RootLink(DosDrive& drive) {
   bool same = !drive.chain.empty() && drive.chainDisk == drive.disk;
   if (same && drive.spec.floppy) {
     struct stat st {};
-    same = sys::lstat(RootPath(drive).c_str(), &st) == 0 && drive.chain[0].device == st.st_dev &&
-           drive.chain[0].inode == st.st_ino;
+    same = sys::lstat(RootPath(drive).c_str(), &st) == 0 &&
+           drive.chain[0].folder->key == FolderKey(st.st_dev, st.st_ino);
   }
   if (same) return DosStatus::Ok;
   drive.chain.clear();
@@ -87,9 +78,7 @@ DosStatus RootLink(DosDrive& drive) {
 bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& name) {
   if (i + 1 >= drive.chain.size() || drive.chain[i + 1].dosName != name) return false;
   const FolderLink& link = drive.chain[i];
-  struct stat st {};
-  return link.fresh && sys::fstat(link.fd->Get(), &st) == 0 && SameTime(st.st_mtim, link.mtime) &&
-         SameTime(st.st_ctim, link.ctime);
+  return link.listing != nullptr && StillCurrent(*link.listing, *link.folder);
 }
 
 }  // namespace
@@ -102,13 +91,11 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   for (std::size_t i = 0; i < count; ++i) {
     if (ChildStillValid(drive, i, parts[i])) continue;
     chain.resize(i + 1);
-    auto listing = ListFolder(chain[i].fd->Get());
-    chain[i].mtime = listing->mtime;
-    chain[i].ctime = listing->ctime;
-    chain[i].fresh = listing->trusted;
+    auto listing = ListFolder(*chain[i].folder);
+    chain[i].listing = listing;
     const DirEntry* entry = listing->Find(parts[i]);
     if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
-    Fd next(sys::openat(chain[i].fd->Get(), entry->hostName.c_str(),
+    Fd next(sys::openat(chain[i].folder->Get(), entry->hostName.c_str(),
                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!next.Ok()) {
       status = StatusOfErrno(errno);
@@ -119,7 +106,7 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
     if (status != DosStatus::Ok) return status;
     chain.push_back(std::move(link));
   }
-  out = chain[count].fd;
+  out = chain[count].folder;
   return DosStatus::Ok;
 }
 
@@ -140,7 +127,7 @@ DosStatus Locate(const std::string& path, Located& out) {
   out.folderParts = std::move(parsed.parts);
   status = OpenFolder(*out.drive, out.folderParts, out.folderParts.size(), out.folder);
   if (status != DosStatus::Ok) return status;
-  out.listing = ListFolder(out.folder->Get());
+  out.listing = ListFolder(*out.folder);
   out.entry = out.listing->Find(out.name);
   return DosStatus::Ok;
 }
@@ -159,7 +146,7 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   open_how how{};
   how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  Fd fd(sys::openat2(parsed.drive->chain[0].fd->Get(), relative.c_str(), how));
+  Fd fd(sys::openat2(parsed.drive->chain[0].folder->Get(), relative.c_str(), how));
   if (!fd.Ok()) {
     unsupported = errno == ENOSYS;
     return false;
@@ -170,7 +157,7 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   return false;
 }
 
-bool KnownMissing(const DosPath& parsed) {
+bool LocateKept(const DosPath& parsed, Located& out) {
   DosDrive& drive = *parsed.drive;
   if (!parsed.named || drive.spec.floppy || drive.chain.empty() || drive.chainDisk != drive.disk) {
     return false;
@@ -179,8 +166,17 @@ bool KnownMissing(const DosPath& parsed) {
   for (std::size_t i = 0; i < depth; ++i) {
     if (!ChildStillValid(drive, i, parsed.parts[i])) return false;
   }
-  auto listing = KeptListing(drive.chain[depth].fd->Get());
-  return listing != nullptr && listing->Find(parsed.parts.back()) == nullptr;
+  const FolderFd& folder = drive.chain[depth].folder;
+  auto listing = KeptListing(*folder);
+  if (listing == nullptr) return false;
+  out = Located{};
+  out.drive = &drive;
+  out.folderParts.assign(parsed.parts.begin(), parsed.parts.end() - 1);
+  out.folder = folder;
+  out.name = parsed.parts.back();
+  out.entry = listing->Find(out.name);
+  out.listing = std::move(listing);
+  return true;
 }
 
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
