@@ -88,7 +88,7 @@ int CopyFile(const std::string& source, const std::string& target) {
   struct stat sourceStat {};
   {
     Located from;
-    DosStatus status = Locate(source, from);
+    DosStatus status = LocateForReading(source, from);
     if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &sourceStat);
     if (status != DosStatus::Ok) return SourceCode(status);
   }

@@ -60,6 +60,9 @@ struct Listing {
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // unwatched: false when the folder changed too close to the reading
+  // The subfolders opened through the listing, by DOS name: while the listing is
+  // current, each name still leads to that folder.
+  mutable std::map<std::string, FolderKey> subfolders;
   const DirEntry* Find(const std::string& dosName) const;
 };
 

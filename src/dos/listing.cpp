@@ -215,6 +215,13 @@ std::shared_ptr<const Listing> KeptListing(const HostFolder& folder) {
   return it->second;
 }
 
+std::shared_ptr<const Listing> KeptWatched(const FolderKey& key) {
+  ReadNotices();
+  auto it = M.dos.listings.find(key);
+  if (it == M.dos.listings.end() || it->second->watch < 0 || it->second->stale) return nullptr;
+  return it->second;
+}
+
 std::shared_ptr<const Listing> ListFolder(const HostFolder& folder) {
   if (auto kept = KeptListing(folder)) return kept;
   DropListing(folder.key);
@@ -270,6 +277,7 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     changed->mtime = listing->mtime;
     changed->ctime = listing->ctime;
     changed->trusted = listing->trusted;
+    changed->subfolders = listing->subfolders;
     listing->stale = true;
     dos.listedEntries += changed->entries.size() - listing->entries.size();
     it->second = changed;

@@ -20,6 +20,10 @@ std::shared_ptr<const Listing> ListFolder(const HostFolder& folder);
 // reads the folder.
 std::shared_ptr<const Listing> KeptListing(const HostFolder& folder);
 
+// The kept listing of the folder with that key while the host's notices keep it
+// current; nullptr otherwise. Asks the host nothing but the notices.
+std::shared_ptr<const Listing> KeptWatched(const FolderKey& key);
+
 // Whether a listing of the folder read before still is what the folder holds.
 bool StillCurrent(const Listing& listing, const HostFolder& folder);
 

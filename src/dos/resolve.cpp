@@ -104,6 +104,7 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
     FolderLink link;
     status = NewLink(std::move(next), parts[i], link);
     if (status != DosStatus::Ok) return status;
+    listing->subfolders[parts[i]] = link.folder->key;
     chain.push_back(std::move(link));
   }
   out = chain[count].folder;
@@ -179,10 +180,55 @@ bool LocateKept(const DosPath& parsed, Located& out) {
   return true;
 }
 
+namespace {
+
+// The kept listing of the folder named by the parts, and the host path to it below the
+// drive's root, found through kept listings and the subfolders opened through them
+// before: nullptr when a listing on the way is not kept current by the host's notices.
+std::shared_ptr<const Listing> KeptWay(DosDrive& drive, const std::vector<std::string>& parts,
+                                       std::size_t count, std::string& way) {
+  if (drive.spec.floppy || RootLink(drive) != DosStatus::Ok) return nullptr;
+  way.clear();
+  auto listing = KeptWatched(drive.chain[0].folder->key);
+  for (std::size_t i = 0; i < count && listing != nullptr; ++i) {
+    const DirEntry* entry = listing->Find(parts[i]);
+    auto sub = listing->subfolders.find(parts[i]);
+    if (entry == nullptr || !entry->isDir || sub == listing->subfolders.end()) return nullptr;
+    if (!way.empty()) way += '/';
+    way += entry->hostName;
+    listing = KeptWatched(sub->second);
+  }
+  return listing;
+}
+
+}  // namespace
+
+DosStatus LocateForReading(const std::string& path, Located& out) {
+  DosPath parsed;
+  DosStatus status = ParseDosPath(path, parsed);
+  if (status != DosStatus::Ok || !parsed.named) return Locate(path, out);
+  if (LocateKept(parsed, out)) return DosStatus::Ok;
+  std::string way;
+  auto listing = KeptWay(*parsed.drive, parsed.parts, parsed.parts.size() - 1, way);
+  if (listing == nullptr) return Locate(path, out);
+  out = Located{};
+  out.drive = parsed.drive;
+  out.name = parsed.parts.back();
+  out.folderParts.assign(parsed.parts.begin(), parsed.parts.end() - 1);
+  out.way = std::move(way);
+  out.entry = listing->Find(out.name);
+  out.listing = std::move(listing);
+  return DosStatus::Ok;
+}
+
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
   if (where.entry == nullptr) return DosStatus::FileNotFound;
   if (where.entry->isDir) return DosStatus::AccessDenied;
-  return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
+  if (where.folder != nullptr)
+    return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
+  std::string path =
+      where.way.empty() ? where.entry->hostName : where.way + "/" + where.entry->hostName;
+  return OpenRegularBeneath(where.drive->chain[0].folder->Get(), path, out, info);
 }
 
 DosStatus NewHostName(const Located& where, std::string& hostName) {

@@ -31,7 +31,8 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
 struct Located {
   DosDrive* drive = nullptr;
   std::vector<std::string> folderParts;  // the folder that holds it
-  FolderFd folder;
+  FolderFd folder;                       // nullptr when found by its way from the root
+  std::string way;                       // then: the folder's host path below the root
   std::shared_ptr<const Listing> listing;
   const DirEntry* entry = nullptr;  // nullptr when there is no such entry
   std::string name;                 // the DOS name asked for
@@ -55,6 +56,11 @@ bool QuickFileStatus(const DosPath& path, struct stat& st);
 // name goes through all of it): false when the path leaves the folders last resolved
 // or a listing on the way is no longer current.
 bool LocateKept(const DosPath& parsed, Located& out);
+
+// Locates a file to be read: through the kept listings from the drive's root where they
+// lead to it, without opening its folder (a copy from many folders in turn opens none of
+// them), else as Locate does.
+DosStatus LocateForReading(const std::string& path, Located& out);
 
 // Opens a located regular file for reading.
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);
