@@ -9,6 +9,8 @@
 #include "backup/scan.h"
 #include "dos/dos.h"
 #include "number_text.h"
+#include "shell/handlers.h"
+#include "shell/quiet_kill.h"
 #include "shell/recovery.h"
 #include "state.h"
 #include "ui/input.h"
@@ -44,9 +46,15 @@ struct Passes {
   int fileRowFrom = 1, fileRowTo = kStatusWidth;
   int shownPercent = -1;
 
+  // Whether the destination directory was found or made on the disk of this count of
+  // disk changes.
+  bool dirChecked = false, dirReady = false;
+  std::uint64_t dirChanges = 0;
+
   void DiskMayHaveChanged() {
     ForgetCatalogue(destination);
     ForgetCatalogue(overflow);
+    dirChecked = false;
   }
 };
 
@@ -112,20 +120,42 @@ bool GoOnAfterFailure(int code, const std::string& path) {
   return result == 0;
 }
 
-// Records the copy (unless it is recorded already) and makes it.
-Outcome RecordAndCopy(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
+// A failure that only says the disk has no room for one more file or record.
+bool NoRoom(const DosFailure& failure) {
+  return failure.code == kErrDiskFull || failure.code == kErrTooManyFiles;
+}
+
+// Makes the copy and then records it (unless it is recorded already): a record always
+// names a complete copy. A new copy that fails, or whose record cannot be written,
+// leaves nothing behind. A destination whose catalogue has no room for the record is
+// full: the file waits for the next disk.
+Outcome CopyAndRecord(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
                       bool recordAgain, const std::string& path) {
   // With every generated name taken the copy cannot be made, as when its target cannot
   // be created; nothing is recorded for it.
   if (choice.name.empty())
     return GoOnAfterFailure(kTargetNotCreated, path) ? Outcome::DealtWith : Outcome::EndBackup;
   ShowCopying(passes, path);
+  const std::string target = catalogue.dir + choice.name;
   int code = 0;
   try {
-    if (!choice.recorded || recordAgain) AppendRecord(catalogue, path, choice.name);
-    code = CopyFile(path, catalogue.dir + choice.name);
+    code = CopyFile(path, target);
   } catch (const DosFailure& failure) {
     code = failure.code;
+  }
+  if (code != 0) {
+    if (!choice.recorded) QuietKill(target);
+  } else if (!choice.recorded || recordAgain) {
+    try {
+      AppendRecord(catalogue, path, choice.name);
+    } catch (const DosFailure& failure) {
+      if (!choice.recorded) QuietKill(target);
+      if (NoRoom(failure) && &catalogue == &passes.destination) {
+        S.LeftForNextDisk = true;
+        return Outcome::Waiting;
+      }
+      code = failure.code;
+    }
   }
   if (code != 0 && !GoOnAfterFailure(code, path)) return Outcome::EndBackup;
   return Outcome::DealtWith;
@@ -142,7 +172,7 @@ Outcome SaveToOverflow(Passes& passes, const std::string& path, const std::strin
   }
   StoredNameChoice choice = Choose(passes, passes.overflow, path, name);
   // The overflow catalogue gets a record for every backup that saves the file there.
-  return RecordAndCopy(passes, passes.overflow, choice, true, path);
+  return CopyAndRecord(passes, passes.overflow, choice, true, path);
 }
 
 struct Space {
@@ -184,6 +214,42 @@ bool ExistingSize(Passes& passes, const std::string& name, double& size) {
   return true;
 }
 
+// Whether the copy fits on the disk as it is now: its clusters in the free space (less
+// what the earlier copy it replaces frees), and a directory entry for it and for the
+// catalogue when they are new.
+bool Fits(Passes& passes, const StoredNameChoice& choice, double size, const Space& space) {
+  if (!space.valid) return true;
+  double existing = 0;
+  const bool replaces = choice.recorded && ExistingSize(passes, choice.name, existing);
+  if (!(size + space.cluster <= space.free ||
+        (replaces && size - existing + space.cluster <= space.free)))
+    return false;
+  const int entries = (replaces ? 0 : 1) + (passes.destination.exists ? 0 : 1);
+  return entries == 0 || DiskStep(passes, [&] { return FreeEntries(S.Destination); }) >= entries;
+}
+
+// A destination below a disk's root is made on every disk that lacks it, as it was on
+// the first; false when it cannot be made on the disk in the drive, whose files then
+// wait for the next disk.
+bool DestinationReady(Passes& passes) {
+  if (S.Destination.size() <= 3) return true;  // a root: "A:\"
+  if (passes.dirChecked && passes.dirChanges == DiskChanges(S.DestDrive)) return passes.dirReady;
+  bool ready = DiskStep(passes, [] {
+    if (DirExists(S.TargetDir)) return true;
+    try {
+      MkDir(S.TargetDir);
+      return true;
+    } catch (const FileError&) {
+      return false;
+    }
+  });
+  if (!ready) TellUnableToCreate();
+  passes.dirChecked = true;
+  passes.dirChanges = DiskChanges(S.DestDrive);
+  passes.dirReady = ready;
+  return ready;
+}
+
 Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   const std::string path = EntryPath(S.BackupList.FileDir[k], name);
   int answer = -1;
@@ -201,16 +267,14 @@ Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   Space space = MeasureSpace(passes);
   if (space.valid && size + space.cluster > space.capacity)
     return SaveToOverflow(passes, path, name);
-
-  double existing = 0;
-  bool replaces =
-      ExistingSize(passes, name, existing) && size - existing + space.cluster <= space.free;
-  if (!(size + space.cluster <= space.free || replaces || !space.valid)) {
-    S.LeftForNextDisk = true;
-    return Outcome::Waiting;
+  if (DestinationReady(passes)) {
+    // Named on the disk in the drive now, whatever disk was there before the question.
+    StoredNameChoice choice = Choose(passes, passes.destination, path, name);
+    if (Fits(passes, choice, size, space))
+      return CopyAndRecord(passes, passes.destination, choice, false, path);
   }
-  StoredNameChoice choice = Choose(passes, passes.destination, path, name);
-  return RecordAndCopy(passes, passes.destination, choice, false, path);
+  S.LeftForNextDisk = true;
+  return Outcome::Waiting;
 }
 
 void CountDealtWith(Passes& passes, int k, int& dealtWith) {

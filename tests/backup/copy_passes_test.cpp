@@ -164,7 +164,7 @@ TEST_F(CopyPassesTest, EscInAPassEndsTheBackupKeepingWhatWasCopied) {
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\ONE.DAT\r\nONE.DAT\r\n");
 }
 
-TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndItsRecordStays) {
+TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndLeavesNoRecord) {
   AddFile("", "GONE.DAT", 3000);
   AddFile("", "HERE.DAT", 2000);
   fs::remove(Host("c/GONE.DAT"));
@@ -175,8 +175,8 @@ TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndItsRecordStays) {
   EXPECT_THAT(box, HasSubstr("Error 2 saving file"));
   EXPECT_THAT(box, HasSubstr("C:\\GONE.DAT"));
   EXPECT_EQ(host.beepCount, 1);
-  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"),
-            "C:\\GONE.DAT\r\nGONE.DAT\r\nC:\\HERE.DAT\r\nHERE.DAT\r\n");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\HERE.DAT\r\nHERE.DAT\r\n");
+  EXPECT_FALSE(HostExists("a/DISK01/GONE.DAT"));
   ExpectCopy("c/HERE.DAT", "a/DISK01/HERE.DAT");
   EXPECT_EQ(S.PercentDone, 100);
 }
