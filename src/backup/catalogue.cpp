@@ -8,7 +8,7 @@
 namespace corvane {
 
 std::string GeneratedName(int n) {
-  char text[16];
+  char text[24];  // room for any int
   std::snprintf(text, sizeof text, "F%07d.CVN", n);
   return text;
 }
@@ -39,6 +39,16 @@ std::string DriveOf(const Catalogue& catalogue) {
 
 bool Recorded(const Catalogue& catalogue, const std::string& name) {
   return catalogue.firstLine.count(name) != 0;
+}
+
+// Whether the directory has an entry of this name: a file that opens, or any other (a
+// file that cannot be read, a hidden one, a folder), which a copy must not take either.
+bool Exists(Catalogue& catalogue, const std::string& name) {
+  const std::string path = catalogue.dir + name;
+  return GuardedWatch(catalogue.handlerRan, [&] {
+    return FileExists(path) != 0 ||
+           FindFirst(path, kAttrHidden | kAttrSystem | kAttrDirectory) == 0;
+  });
 }
 
 bool IsCatalogueName(const std::string& name) {
@@ -92,9 +102,7 @@ std::string MakeStoredName(Catalogue& catalogue) {
   // again next time, as its copy may not have been made.
   for (int& n = catalogue.nextNumber; n <= kStoredNameLimit; ++n) {
     std::string name = GeneratedName(n);
-    if (Recorded(catalogue, name)) continue;
-    if (!GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + name); }))
-      return name;
+    if (!Recorded(catalogue, name) && !Exists(catalogue, name)) return name;
   }
   return {};
 }
@@ -104,8 +112,7 @@ namespace {
 StoredNameChoice ChooseOnce(Catalogue& catalogue, const std::string& path,
                             const std::string& ownName) {
   if (std::optional<std::string> recorded = LookUpPath(catalogue, path)) return {*recorded, true};
-  if (IsCatalogueName(ownName) || Recorded(catalogue, ownName) ||
-      GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + ownName); }))
+  if (IsCatalogueName(ownName) || Recorded(catalogue, ownName) || Exists(catalogue, ownName))
     return {MakeStoredName(catalogue), false};
   return {ownName, false};
 }

@@ -125,35 +125,48 @@ bool NoRoom(const DosFailure& failure) {
   return failure.code == kErrDiskFull || failure.code == kErrTooManyFiles;
 }
 
+// Copies the file to the target: 0, the failure's code, or kNoRoomBeside for a new
+// copy without room. An earlier copy is replaced only by a complete new one; only where
+// the disk has no room for both is it copied over in place, and a copy in place that
+// fails is removed, so that no fragment of it is ever restored.
+int MakeCopy(const std::string& path, const std::string& target, bool replaces) {
+  int code = 0;
+  try {
+    code = SafeCopyFile(path, target);
+    if (code == kNoRoomBeside && replaces) code = CopyFile(path, target);
+    // The name was free or held the copy being replaced: whatever is there now is ours.
+    if (code != 0 && code != kNoRoomBeside) QuietKill(target);
+  } catch (const DosFailure& failure) {
+    code = failure.code;
+  }
+  return code;
+}
+
 // Makes the copy and then records it (unless it is recorded already): a record always
-// names a complete copy. A new copy that fails, or whose record cannot be written,
-// leaves nothing behind. A destination whose catalogue has no room for the record is
-// full: the file waits for the next disk.
+// names a complete copy. A copy that fails, or whose record cannot be written, leaves
+// nothing behind. A destination without room for a new copy or its record is full: the
+// file waits for the next disk.
 Outcome CopyAndRecord(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
-                      bool recordAgain, const std::string& path) {
+                      bool replaces, bool recordAgain, const std::string& path) {
   // With every generated name taken the copy cannot be made, as when its target cannot
   // be created; nothing is recorded for it.
   if (choice.name.empty())
     return GoOnAfterFailure(kTargetNotCreated, path) ? Outcome::DealtWith : Outcome::EndBackup;
   ShowCopying(passes, path);
   const std::string target = catalogue.dir + choice.name;
-  int code = 0;
-  try {
-    code = CopyFile(path, target);
-  } catch (const DosFailure& failure) {
-    code = failure.code;
-  }
-  if (code != 0) {
-    if (!choice.recorded) QuietKill(target);
-  } else if (!choice.recorded || recordAgain) {
+  const bool toDestination = &catalogue == &passes.destination;
+  auto wait = [] {
+    S.LeftForNextDisk = true;
+    return Outcome::Waiting;
+  };
+  int code = MakeCopy(path, target, replaces);
+  if (code == kNoRoomBeside && toDestination) return wait();
+  if (code == 0 && (!choice.recorded || recordAgain)) {
     try {
       AppendRecord(catalogue, path, choice.name);
     } catch (const DosFailure& failure) {
       if (!choice.recorded) QuietKill(target);
-      if (NoRoom(failure) && &catalogue == &passes.destination) {
-        S.LeftForNextDisk = true;
-        return Outcome::Waiting;
-      }
+      if (NoRoom(failure) && toDestination) return wait();
       code = failure.code;
     }
   }
@@ -172,7 +185,7 @@ Outcome SaveToOverflow(Passes& passes, const std::string& path, const std::strin
   }
   StoredNameChoice choice = Choose(passes, passes.overflow, path, name);
   // The overflow catalogue gets a record for every backup that saves the file there.
-  return CopyAndRecord(passes, passes.overflow, choice, true, path);
+  return CopyAndRecord(passes, passes.overflow, choice, choice.recorded, true, path);
 }
 
 struct Space {
@@ -216,11 +229,12 @@ bool ExistingSize(Passes& passes, const std::string& name, double& size) {
 
 // Whether the copy fits on the disk as it is now: its clusters in the free space (less
 // what the earlier copy it replaces frees), and a directory entry for it and for the
-// catalogue when they are new.
-bool Fits(Passes& passes, const StoredNameChoice& choice, double size, const Space& space) {
-  if (!space.valid) return true;
+// catalogue when they are new. replaces: there is an earlier copy under the name.
+bool Fits(Passes& passes, const StoredNameChoice& choice, double size, const Space& space,
+          bool& replaces) {
   double existing = 0;
-  const bool replaces = choice.recorded && ExistingSize(passes, choice.name, existing);
+  replaces = choice.recorded && ExistingSize(passes, choice.name, existing);
+  if (!space.valid) return true;
   if (!(size + space.cluster <= space.free ||
         (replaces && size - existing + space.cluster <= space.free)))
     return false;
@@ -270,8 +284,9 @@ Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   if (DestinationReady(passes)) {
     // Named on the disk in the drive now, whatever disk was there before the question.
     StoredNameChoice choice = Choose(passes, passes.destination, path, name);
-    if (Fits(passes, choice, size, space))
-      return CopyAndRecord(passes, passes.destination, choice, false, path);
+    bool replaces = false;
+    if (Fits(passes, choice, size, space, replaces))
+      return CopyAndRecord(passes, passes.destination, choice, replaces, false, path);
   }
   S.LeftForNextDisk = true;
   return Outcome::Waiting;

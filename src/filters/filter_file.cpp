@@ -3,17 +3,12 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "shell/quiet_kill.h"
 #include "state.h"
 #include "ui/msgbox.h"
 
 namespace corvane {
 
 namespace {
-
-std::string NewFilterFilePath() {
-  return S.HomeDir + "SKIPDIR.NEW";
-}
 
 void TellNotSaved(const DosFailure& failure) {
   OkBox({"Unable to save the filter list in " + FilterFilePath() + ".",
@@ -45,17 +40,9 @@ bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet) {
 }
 
 void ReplaceFilterFile(const std::vector<std::string>& lines) {
-  try {
-    {
-      TextFile out(NewFilterFilePath(), OpenMode::Output);
-      for (const std::string& line : lines) out.WriteLine(line);
-      out.Close();
-    }
-    Name(NewFilterFilePath(), FilterFilePath());
-  } catch (const DosFailure&) {
-    QuietKill(NewFilterFilePath());
-    throw;
-  }
+  TextFile out(FilterFilePath(), OpenMode::Replace);
+  for (const std::string& line : lines) out.WriteLine(line);
+  out.Close();
 }
 
 int FilterCount() {

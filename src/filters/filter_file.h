@@ -11,7 +11,8 @@ std::string FilterFilePath();
 // to its end (lines then holds what was read). emptyLineMet: empty lines were dropped.
 bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet);
 // Replaces the filter file by these lines. The new file is written completely beside
-// the old one and then renamed over it, so a failure (thrown) leaves the old file whole.
+// the old one and then put in its place, so a failure (thrown) leaves the old file
+// whole, and no other file is touched.
 void ReplaceFilterFile(const std::vector<std::string>& lines);
 
 enum class FilterChange { Done, ListFull, NotSaved };

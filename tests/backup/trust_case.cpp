@@ -159,6 +159,8 @@ void TrustCase::MakeTree() {
 }
 
 void TrustCase::Keep(const fs::path& file, const std::string& bytes, bool dated) {
+  for (const Kept& k : world_.kept)
+    if (k.host == file) return;
   WriteHost(file, bytes, dated ? 946684800 : 0);
   world_.kept.push_back({file, bytes, dated ? 946684800 : 0});
 }

@@ -99,7 +99,8 @@ std::string AnsweringHost::AnswerBackup(const std::vector<std::string>& rows) {
   }
   MaybeChangeDisk();
   if (Has(text, "Copy ")) {
-    std::string path = JoinedFrom(rows, "Copy ").substr(5);
+    std::string joined = JoinedFrom(rows, "Copy ");
+    std::string path = joined.substr(joined.find("Copy ") + 5);
     int roll = std::uniform_int_distribution<int>(0, 99)(rng_);
     if (ending || roll < 3) {
       endedEarly = true;
@@ -119,14 +120,19 @@ std::string AnsweringHost::AnswerBackup(const std::vector<std::string>& rows) {
       return kEsc;
     }
     if (roll < 25) {
-      declinedNames.insert(prompt.substr(0, prompt.find(" is too big")));
+      prompt.erase(prompt.find(" is too big"));
+      declinedNames.insert(prompt.substr(prompt.find_last_of(' ') + 1));
       return "n";
     }
     return "y";
   }
   if (Has(text, "saving file")) {
+    // The path, without what the screen shows beside the box.
     std::string joined = JoinedFrom(rows, "saving file");
-    failedPaths.insert(joined.substr(joined.find("saving file") + 11));
+    joined.erase(0, joined.find("saving file") + 11);
+    std::size_t drive = joined.find(":\\");
+    failedPaths.insert(drive == std::string::npos || drive == 0 ? joined
+                                                                : joined.substr(drive - 1));
   } else if (Has(text, "Destination directory does not exist")) {
     return "y";
   } else if (Has(text, "Disk not ready")) {

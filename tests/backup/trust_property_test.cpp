@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "backup/trust_case.h"
 
@@ -17,7 +18,10 @@ TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
   TrustFindings findings;
   TrustCaseStats total;
   int failing = 0;
+  // CORVANE_TRUST_SEED=n runs case n alone, to look at it.
+  const char* only = std::getenv("CORVANE_TRUST_SEED");
   for (int n = 0; n < kCases; ++n) {
+    if (only != nullptr && kFirstSeed + n != static_cast<std::uint32_t>(std::atoi(only))) continue;
     std::size_t before = 0;
     for (const auto& [kind, details] : findings.byKind) before += details.size();
     TrustCaseStats stats = RunTrustCase(kFirstSeed + n, findings);

@@ -114,7 +114,7 @@ void TrustWorld::CheckKept() const {
   }
 }
 
-void TrustWorld::CheckCatalogues() const {
+void TrustWorld::CheckCatalogues() {
   std::set<fs::path> accounted;  // catalogues, copies named by a record, the user's files
   for (const Kept& file : kept) accounted.insert(file.host);
   for (const Place& place : places) {
@@ -148,11 +148,13 @@ void TrustWorld::CheckCatalogues() const {
         Find("record names no complete copy", catalogue.string() + ": " + path + " -> " + stored);
     }
   }
-  if (faultStuck) return;  // a disk gone bad lets nothing be cleaned up
   for (const Place& place : places) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(place.host, ignored))
-      if (entry.is_regular_file() && !accounted.count(entry.path()))
+      if (faultStuck && entry.is_regular_file() && !accounted.count(entry.path()))
+        leftByBadDisk.insert(entry.path());
+      else if (entry.is_regular_file() && !accounted.count(entry.path()) &&
+               !leftByBadDisk.count(entry.path()))
         Find("file left that no record names", entry.path().string());
   }
 }

@@ -50,7 +50,9 @@ struct TrustWorld {
   std::vector<Place> places;
   std::set<std::string> failedEver;               // paths a failure box named
   std::set<std::filesystem::path> deletedByUser;  // copies the user removed
-  bool faultStuck = false;                        // a sticky fault struck: no clean-up possible
+  bool faultStuck = false;                        // a sticky fault struck: no clean-up was possible
+  // Files left where a disk went bad, which no later run can know of.
+  std::set<std::filesystem::path> leftByBadDisk;
   TrustFindings* findings = nullptr;
 
   const Source* SourceOf(const std::string& dos) const;
@@ -59,7 +61,7 @@ struct TrustWorld {
   // Promise 1: every file of the user's (the sources included) is as it was.
   void CheckKept() const;
   // Promise 2, and no copy or catalogue line that no record accounts for.
-  void CheckCatalogues() const;
+  void CheckCatalogues();
   // The tree restored from every place against what may be there.
   void CheckRestored(const std::filesystem::path& root) const;
 };
