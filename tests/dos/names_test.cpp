@@ -66,9 +66,11 @@ TEST(DosNames, AnAliasIsMadeFromItsOwnHostNameAlone) {
     EXPECT_EQ(alias.substr(8), c.ext);
     for (char h : alias.substr(3, 5)) EXPECT_TRUE(std::isdigit(h) || std::isupper(h)) << alias;
   }
-  // The hash is fixed, whatever the run or the machine.
-  EXPECT_EQ(AliasOf("report-final.txt"), AliasOf(std::string("report-final.txt")));
-  EXPECT_NE(AliasOf("report-final.txt"), AliasOf("report-draft.txt"));
+  // The hash is fixed, whatever the run or the machine: an old catalogue's aliases
+  // reach the same files.
+  EXPECT_EQ(AliasOf("report-final.txt"), "RE~VV2FC.TXT");
+  EXPECT_EQ(AliasOf("report-draft.txt"), "RE~707H3.TXT");
+  EXPECT_EQ(AliasOf("Long File Name.txt"), "LO~104ZC.TXT");
 }
 
 TEST(DosNames, OtherNamesComingAndGoingNeverMoveAnAlias) {
