@@ -11,6 +11,7 @@
 #include "dos/host_calls.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
+#include "state.h"
 
 namespace corvane {
 
@@ -19,8 +20,14 @@ namespace {
 // One step of the copy: large, so that a large file takes few calls; a short read still
 // ends the copy and a write that does not fit still stops where the room ends.
 constexpr std::size_t kCopyStep = std::size_t{1} << 20;
-// What the kernel is asked to copy at once, within the room the target has.
-constexpr std::uint64_t kKernelStep = std::uint64_t{1} << 30;
+// What the kernel is asked to copy at once, within the room the target has: small
+// enough that the window is looked after several times a second on a slow disk.
+constexpr std::uint64_t kKernelStep = std::uint64_t{8} << 20;
+
+// Between steps the window shows the progress screen and answers the desktop.
+void KeepHostAlive() {
+  if (M.host) M.host->KeepAlive();
+}
 
 char* CopyBuffer() {
   static const std::unique_ptr<char[]> buffer(new char[kCopyStep]);
@@ -40,6 +47,7 @@ void KernelCopy(int in, FileWriter& out) {
     // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
     if (n <= 0) return;
     out.size += static_cast<std::uint64_t>(n);
+    KeepHostAlive();
   }
 }
 
@@ -56,6 +64,7 @@ bool CopySteps(int in, FileWriter& out) {
     if (got == 0) return true;
     if (out.Write(buffer, static_cast<std::size_t>(got)) != DosStatus::Ok) return false;
     if (static_cast<std::size_t>(got) < kCopyStep) return true;
+    KeepHostAlive();
   }
 }
 
@@ -74,6 +83,7 @@ int SourceCode(DosStatus status) {
 }  // namespace
 
 int CopyFile(const std::string& source, const std::string& target) {
+  KeepHostAlive();  // what was drawn before the copy is shown during it
   Fd in;
   struct stat sourceStat {};
   {
