@@ -94,6 +94,8 @@ int CorvaneMain(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     return Fail(2, e.what());
   }
+  // Scratch files that a killed run left behind go before anything else is done.
+  UseScratchJournal(DataHome() + "/corvane");
   M.printer = options.printer;
   M.memoryKB = options.memoryKB;
   M.dataFolders = DataFolders(ExecutablePath());
