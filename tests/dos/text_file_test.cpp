@@ -55,6 +55,28 @@ TEST_F(TextFileTest, AnEmptyFileIsAtItsEnd) {
   EXPECT_TRUE(in.Eof());
 }
 
+TEST_F(TextFileTest, InstalledFilesAreFoundInTheFirstFolderThatHasOneAndRead) {
+  MakeFolder("c/ONE");
+  MakeFolder("c/TWO");
+  MakeFolder("c/THREE");
+  MakeFolder("c/ONE/HELP.DOC");  // a folder of that name is no file
+  MakeFileWith("c/TWO/HELP.DOC", "two\r\nlines");
+  MakeFileWith("c/THREE/HELP.DOC", "three\r\n");
+  std::vector<std::string> folders;
+  for (const char* f : {"c/NONE", "c/ONE", "c/TWO", "c/THREE"}) folders.push_back(Host(f).string());
+  std::string found = FindInstalled(folders, "HELP.DOC");
+  EXPECT_EQ(found, Host("c/TWO/HELP.DOC").string());
+  EXPECT_EQ(FindInstalled(folders, "NONE.DOC"), "");
+  TextFile in(InstalledFile{found});
+  EXPECT_EQ(in.ReadLine(), "two");
+  EXPECT_EQ(in.ReadLine(), "lines");
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
+            kErrFileNotFound);
+  EXPECT_EQ(StatementCode([&] { TextFile folder(InstalledFile{Host("c/ONE/HELP.DOC").string()}); }),
+            kErrFileNotFound);
+}
+
 TEST_F(TextFileTest, OpenFailuresAreStatementErrors) {
   MakeFolder("c/DIR");
   MakeFile("c/RO.TXT", 1);
