@@ -130,14 +130,19 @@ bool NoRoom(const DosFailure& failure) {
 // the disk has no room for both is it copied over in place, and a copy in place that
 // fails is removed, so that no fragment of it is ever restored.
 int MakeCopy(const std::string& path, const std::string& target, bool replaces) {
-  int code = 0;
-  try {
-    code = SafeCopyFile(path, target);
-    if (code == kNoRoomBeside && replaces) code = CopyFile(path, target);
-    // The name was free or held the copy being replaced: whatever is there now is ours.
-    if (code != 0 && code != kNoRoomBeside) QuietKill(target);
-  } catch (const DosFailure& failure) {
-    code = failure.code;
+  auto attempt = [&](auto&& copy) {
+    try {
+      return copy();
+    } catch (const DosFailure& failure) {
+      return failure.code;
+    }
+  };
+  int code = attempt([&] { return SafeCopyFile(path, target); });
+  if (code == kNoRoomBeside && replaces) {
+    code = attempt([&] { return CopyFile(path, target); });
+    if (code != 0) QuietKill(target);  // what is left of the earlier copy
+  } else if (code != 0 && code != kNoRoomBeside && !replaces) {
+    QuietKill(target);  // the name was free: whatever is there is of this copy
   }
   return code;
 }

@@ -10,6 +10,10 @@ namespace corvane {
 
 namespace {
 
+FileError Unreadable() {
+  return FileError(kErrDeviceIo, "The filter file could not be read to its end");
+}
+
 void TellNotSaved(const DosFailure& failure) {
   OkBox({"Unable to save the filter list in " + FilterFilePath() + ".",
          failure.what() + std::string(": the list is unchanged."), ""},
@@ -33,7 +37,7 @@ bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet) {
         lines.push_back(std::move(line));
     }
     file.Close();
-    return true;
+    return file.ReadWhole();
   } catch (const DosFailure&) {
     return false;
   }
@@ -61,8 +65,7 @@ FilterChange AppendFilterEntry(const std::string& path) {
     // file that cannot be read to its end is not replaced by part of itself.
     std::vector<std::string> lines;
     bool emptyLineMet = false;
-    if (FileExists(FilterFilePath()) && !ReadFilterFile(lines, emptyLineMet))
-      throw FileError(kErrDeviceIo, "The filter file could not be read");
+    if (FileExists(FilterFilePath()) && !ReadFilterFile(lines, emptyLineMet)) throw Unreadable();
     lines.push_back(path);
     ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
@@ -78,6 +81,8 @@ bool SaveFilterFile() {
   for (int i = 1; i <= kFilterCapacity; ++i)
     if (!S.FilterList(i).empty()) lines.push_back(S.FilterList(i));
   try {
+    // The list holds only part of such a file: the rest would be lost.
+    if (S.FilterFilePartlyRead) throw Unreadable();
     ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
     TellNotSaved(failure);
