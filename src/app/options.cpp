@@ -41,13 +41,13 @@ long Number(const std::string& option, const std::string& text, long low, long h
 std::string NoFolder(const std::string& option, const std::string& path, char letter) {
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
-  std::string what = status.type() == fs::file_type::regular      ? "is a file, not a folder"
-                     : status.type() == fs::file_type::block ||
-                             status.type() == fs::file_type::character
-                         ? "is a device, not a folder"
-                     : fs::exists(status) ? "is not a folder"
-                     : fs::is_symlink(fs::symlink_status(path, ec)) ? "is a broken link"
-                                                                    : "does not exist";
+  std::string what =
+      status.type() == fs::file_type::regular ? "is a file, not a folder"
+      : status.type() == fs::file_type::block || status.type() == fs::file_type::character
+          ? "is a device, not a folder"
+      : fs::exists(status)                           ? "is not a folder"
+      : fs::is_symlink(fs::symlink_status(path, ec)) ? "is a broken link"
+                                                     : "does not exist";
   return option + ": the folder " + path + " of drive " + letter + ": " + what;
 }
 
