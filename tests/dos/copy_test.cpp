@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 #include "state.h"
 
 namespace corvane {
@@ -74,7 +75,7 @@ TEST_F(CopyFileTest, NewTargetsGetTheUpperCaseNameAndAnExistingAliasIsReplaced) 
   MakeFile("c/long file name.txt", 1);
   EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\new.txt"), 0);
   EXPECT_TRUE(HostExists("c/NEW.TXT"));
-  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\LONGFI~1.TXT"), 0);
+  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\" + AliasOf("long file name.txt")), 0);
   EXPECT_EQ(Contents("c/long file name.txt"), "xxxx");
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 
 namespace corvane {
 namespace {
@@ -134,10 +135,10 @@ TEST_F(TextFileTest, KillRefusesAReadOnlyFile) {
 TEST_F(TextFileTest, NameReplacesAFileWithACompleteCopy) {
   MakeFileWith("c/SUB/data file.txt", "old");
   MakeFileWith("c/SUB/NEW.TMP", "new");
-  Name("C:\\SUB\\NEW.TMP", "C:\\SUB\\DATAFI~1.TXT");
+  Name("C:\\SUB\\NEW.TMP", "C:\\SUB\\" + AliasOf("data file.txt"));
   EXPECT_EQ(Contents("c/SUB/data file.txt"), "new");
   EXPECT_FALSE(HostExists("c/SUB/NEW.TMP"));
-  Name("C:\\SUB\\DATAFI~1.TXT", "C:\\moved.txt");
+  Name("C:\\SUB\\" + AliasOf("data file.txt"), "C:\\moved.txt");
   EXPECT_EQ(Contents("c/MOVED.TXT"), "new");
   EXPECT_EQ(StatementCode([] { Name("C:\\NONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
   EXPECT_EQ(StatementCode([] { Name("C:\\MOVED.TXT", "A:\\X.TXT"); }), kErrRenameAcrossDisks);
