@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "dos/copying.h"
 #include "dos/dos.h"
 #include "dos/host_calls.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
+#include "state.h"
 
 namespace corvane {
 
@@ -20,8 +22,14 @@ namespace {
 // One step of the copy: large, so that a large file takes few calls; a short read still
 // ends the copy and a write that does not fit still stops where the room ends.
 constexpr std::size_t kCopyStep = std::size_t{1} << 20;
-// What the kernel is asked to copy at once, within the room the target has.
-constexpr std::uint64_t kKernelStep = std::uint64_t{1} << 30;
+// What the kernel is asked to copy at once, within the room the target has: small
+// enough that the window is looked after several times a second on a slow disk.
+constexpr std::uint64_t kKernelStep = std::uint64_t{8} << 20;
+
+// Between steps the window shows the progress screen and answers the desktop.
+void KeepHostAlive() {
+  if (M.host) M.host->KeepAlive();
+}
 
 char* CopyBuffer() {
   static const std::unique_ptr<char[]> buffer(new char[kCopyStep]);
@@ -49,22 +57,26 @@ bool KernelCopy(int in, FileWriter& out, std::uint64_t expected) {
     // cut short on its own, a signal say, goes on.)
     if (static_cast<std::uint64_t>(n) < want && out.size >= expected) return true;
     ask = kKernelStep;
+    KeepHostAlive();
   }
 }
 
-// The copy in steps: false when a read failed or a write came short.
-bool CopySteps(int in, FileWriter& out) {
+// The copy in steps: DiskFull when a write came short, AccessDenied when a read failed
+// or a write was refused.
+DosStatus CopySteps(int in, FileWriter& out) {
   char* buffer = CopyBuffer();
   for (;;) {
     ssize_t got = sys::read(in, buffer, kCopyStep);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       StatusOfErrno(errno);
-      return false;
+      return DosStatus::AccessDenied;
     }
-    if (got == 0) return true;
-    if (out.Write(buffer, static_cast<std::size_t>(got)) != DosStatus::Ok) return false;
-    if (static_cast<std::size_t>(got) < kCopyStep) return true;
+    if (got == 0) return DosStatus::Ok;
+    DosStatus status = out.Write(buffer, static_cast<std::size_t>(got));
+    if (status != DosStatus::Ok) return status;
+    if (static_cast<std::size_t>(got) < kCopyStep) return DosStatus::Ok;
+    KeepHostAlive();
   }
 }
 
@@ -82,16 +94,28 @@ int SourceCode(DosStatus status) {
 
 }  // namespace
 
+int OpenCopySource(const std::string& source, Fd& in, struct stat& info) {
+  Located from;
+  DosStatus status = LocateForReading(source, from);
+  if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &info);
+  return status == DosStatus::Ok ? 0 : SourceCode(status);
+}
+
+DosStatus CopyContents(int in, std::uint64_t size, FileWriter& out) {
+  KeepHostAlive();  // what was drawn before the copy is shown during it
+  return KernelCopy(in, out, size) ? DosStatus::Ok : CopySteps(in, out);
+}
+
+bool DateLikeSource(const FileWriter& out, const struct stat& source) {
+  const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  return sys::futimens(out.fd.Get(), times) == 0;
+}
+
 int CopyFile(const std::string& source, const std::string& target) {
   DosCall call;
   Fd in;
   struct stat sourceStat {};
-  {
-    Located from;
-    DosStatus status = LocateForReading(source, from);
-    if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &sourceStat);
-    if (status != DosStatus::Ok) return SourceCode(status);
-  }
+  if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
   FileWriter out;
   {
     Located to;
@@ -99,11 +123,12 @@ int CopyFile(const std::string& source, const std::string& target) {
     if (status == DosStatus::Ok) status = CreateLocated(to, CreateMode::Truncate, out, &sourceStat);
     if (status != DosStatus::Ok) return -1;
   }
-  bool ended = KernelCopy(in.Get(), out, static_cast<std::uint64_t>(sourceStat.st_size));
-  if (!ended && !CopySteps(in.Get(), out)) return -1;
+  if (CopyContents(in.Get(), static_cast<std::uint64_t>(sourceStat.st_size), out) !=
+      DosStatus::Ok) {
+    return -1;
+  }
   in.Close();
-  const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
-  bool dated = sys::futimens(out.fd.Get(), times) == 0;
+  bool dated = DateLikeSource(out, sourceStat);
   bool closed = out.fd.Close();
   return dated && closed ? 0 : -1;
 }

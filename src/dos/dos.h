@@ -72,6 +72,10 @@ void InsertNextDisk(char letter);
 void EjectDisk(char letter);
 int DiskInDrive(char letter);
 char FirstFloppy();  // 0 when there is none
+// How often a disk was put into or taken out of the drive (first character of
+// `drive`, empty for the current one): what was read from a disk before a change of
+// this number may be of another disk. Always 0 for a fixed disk.
+std::uint64_t DiskChanges(const std::string& drive);
 
 // The current directory of a drive as DOS shows it, without the drive: "\" or "\DOS".
 std::string CurrentDirectoryOf(char letter);
@@ -82,6 +86,26 @@ std::string CurrentDirectoryOf(char letter);
 // created, or a read or write came short (the partial target stays); 2, 3, 4 or 5
 // when the source cannot be opened.
 int CopyFile(const std::string& source, const std::string& target);
+
+// ---- Safe replacement -----------------------------------------------------------------
+// A file is only ever replaced by a complete copy. The new contents are written beside
+// the target into a scratch file that has no name (or, where the disk cannot hold such
+// a file, a hidden scratch name that no file had), and take the target's place in one
+// step once complete, with the permission bits of the file they replace. Until then the
+// target is as it was; after a failure nothing of the scratch file is left, and one that
+// a killed run left is removed at the next start (UseScratchJournal). No existing file
+// other than the target is ever touched.
+
+// CopyFile's results, except that -1 leaves the target and the disk as they were, and
+// kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
+// (clusters, or the directory entry that the scratch file or a new target needs); nothing
+// was changed. When the target exists, CopyFile may still fit, copying in place.
+inline constexpr int kNoRoomBeside = -2;
+int SafeCopyFile(const std::string& source, const std::string& target);
+
+// Where the run notes its named scratch files (a host folder of the program's own, made
+// when first needed; "" notes none). Removes first the scratch files of ended runs.
+void UseScratchJournal(const std::string& hostFolder);
 
 // Four 16-bit unsigned figures; sectorsPerCluster 0xFFFF for an invalid drive.
 void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
@@ -108,6 +132,11 @@ void CurrentDriveLetter(std::string& text);  // replaces text[0] by the current 
 void FileDate(const std::string& path, int& month, int& day, int& year);
 void SelectDrive(const std::string& drive);
 int DirExists(const std::string& path);  // -1 / 0; drive and directory restored
+// How many more entries the directory can take: a floppy's root holds a fixed number
+// of them; any other directory grows as it needs (kEntriesUnbounded). 0 when the
+// path is not a directory.
+int FreeEntries(const std::string& directory);
+inline constexpr int kEntriesUnbounded = 0x7FFF;
 
 // Attribute bits.
 inline constexpr int kAttrReadOnly = 0x01;
@@ -119,23 +148,49 @@ inline constexpr int kAttrArchive = 0x20;
 // ---- Sequential file statements -------------------------------------------------------
 // Each throws FileError or CriticalError on failure.
 
-enum class OpenMode { Input, Output, Append };
+// Replace: written whole beside the file (see Safe replacement) and put in its place by
+// Close(); the file at the path is not touched before. A Replace file that goes without
+// Close(), or is discarded, leaves the disk as it was: a write test that must not touch
+// any file of the folder is a Replace file written and discarded. A disk without room
+// for both copies fails the write with 61 (disk full), or the open with 67 when the new
+// entry has no room; Close() fails with 75 when the path names a folder or a read-only
+// file.
+enum class OpenMode { Input, Output, Append, Replace };
 
 // A text file of lines ended by CR LF, opened, used and closed within one step.
+// Appending starts on a line of its own.
 // The destructor closes it (never throws), so nothing stays open after a failure.
+// A file of the program's own outside the drives (the installed help document), by its
+// host path.
+struct InstalledFile {
+  std::string path;
+};
+
+// The host path of the regular file `name` in the first of the host folders that holds
+// one; "" when none does.
+std::string FindInstalled(const std::vector<std::string>& folders, const std::string& name);
+
 class TextFile {
  public:
   TextFile(const std::string& path, OpenMode mode);
+  // An installed file, for input. A missing one: FileError 53.
+  explicit TextFile(const InstalledFile& file);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  // The bytes all, or none of them: a write that fails or does not fit leaves the
+  // file as it was.
   void WriteLine(const std::string& line);  // the bytes, then CR LF
   void Write(const std::string& bytes);     // the bytes only
   // One line without its end (CR LF, CR or LF). Past the end: FileError 62.
   std::string ReadLine();
   bool Eof();
+  // False when what was read is not the whole file: a Ctrl+Z stopped the reading
+  // before the file's end, or a line longer than a line can be came in parts.
+  bool ReadWhole() const;
   void Close();
+  void Discard();  // closes it; a Replace file is dropped, anything else just closed
 
  private:
   struct Impl;

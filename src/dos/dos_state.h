@@ -20,7 +20,7 @@ namespace corvane {
 
 // One visible entry of a host folder as DOS shows it.
 struct DirEntry {
-  std::string dosName;   // upper-case 8.3 name or its NAME~N.EXT alias
+  std::string dosName;   // upper-case 8.3 name or its XX~HHHHH.EXT alias
   std::string hostName;  // the name on the host
   bool isDir = false;
 };
@@ -63,6 +63,11 @@ struct Listing {
   // The subfolders opened through the listing, by DOS name: while the listing is
   // current, each name still leads to that folder.
   mutable std::map<std::string, FolderKey> subfolders;
+  // The aliases of the entries shown under their plain names, by which they are still
+  // reached: an alias recorded while a clashing name was there. Made when first needed;
+  // dropped whenever the entries change.
+  mutable std::shared_ptr<const std::map<std::string, std::string>> ownAliases;
+  // The entry shown under dosName, or the one whose own alias it is.
   const DirEntry* Find(const std::string& dosName) const;
 };
 
@@ -90,8 +95,10 @@ struct DosDrive {
   std::vector<std::string> cwd;   // current directory, DOS names below the root
   int disk = 0;                   // floppies: the disk in the drive, 0 = none
   int lastDisk = 0;               // floppies: the disk inserted last
+  std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
+  bool namelessScratch = true;  // false once the host refused a file without a name
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,
@@ -121,6 +128,16 @@ struct SearchRecord {
   std::shared_ptr<const SearchFolder> foundFolder;
 };
 
+// The named scratch files the run has on disk, noted in a journal of the run's own
+// (locked while it runs) before each is made, so that the next start can remove those
+// a killed run left (scratch.cpp).
+struct ScratchJournal {
+  std::string folder;                          // the host folder of the journals; "" keeps none
+  std::shared_ptr<Fd> file;                    // this run's journal, made when first needed
+  std::map<std::uint64_t, std::string> notes;  // host paths by note number
+  std::uint64_t nextNote = 1;
+};
+
 struct DosState {
   std::vector<DosDrive> drives;  // in mounting order
   char current = 0;              // the current drive letter
@@ -141,6 +158,7 @@ struct DosState {
   // systems with fine time stamps (tests that look at the cache set it to 0).
   long long settleNs = 20'000'000;
   SearchRecord search;
+  ScratchJournal scratch;
 };
 
 }  // namespace corvane

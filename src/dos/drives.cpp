@@ -183,6 +183,7 @@ void InsertDisk(char letter, int n) {
   drive->disk = 0;
   drive->cwd.clear();
   drive->chain.clear();
+  ++drive->diskChanges;
   if (n < 1 || n > 999) return;
   drive->lastDisk = n;
   std::string path = drive->hostRoot + "/" + DiskFolderName(n);
@@ -204,11 +205,17 @@ void EjectDisk(char letter) {
   drive->disk = 0;
   drive->cwd.clear();
   drive->chain.clear();
+  ++drive->diskChanges;
 }
 
 int DiskInDrive(char letter) {
   const DosDrive* drive = FindDrive(letter);
   return drive != nullptr && drive->spec.floppy ? drive->disk : 0;
+}
+
+std::uint64_t DiskChanges(const std::string& drive) {
+  const DosDrive* d = FindDrive(drive.empty() ? M.dos.current : drive[0]);
+  return d != nullptr ? d->diskChanges : 0;
 }
 
 char FirstFloppy() {

@@ -1,4 +1,6 @@
 // Sequential text files.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include "dos/host_calls.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
+#include "dos/scratch.h"
 #include "dos/writing.h"
 
 namespace corvane {
@@ -28,14 +31,42 @@ struct TextFile::Impl {
   char drive = 0;
   int disk = 0;     // floppies: the disk the file is on
   FileWriter file;  // the open file (its writer when not for input)
+  Located where;    // Replace: the file to replace, and the scratch file written instead
+  Scratch scratch;
   std::string buffer;
   std::size_t at = 0;
-  bool ended = false;  // nothing more to read from the host file
+  bool ended = false;          // nothing more to read from the host file
+  std::uint64_t consumed = 0;  // bytes read from the host file before the buffer's
+  bool partial = false;        // a Ctrl+Z before the file's end, or a line cut in parts
 
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
+    if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
     if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady);
+  }
+  // What is appended starts a line of its own: a last line without its end gets one,
+  // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
+  void EndLastLine(const Located& where) {
+    if (file.size == 0) return;
+    Fd in;
+    char last = 0;
+    auto readLast = [&] {
+      if (sys::pread(in.Get(), &last, 1, static_cast<off_t>(file.size - 1)) != 1)
+        ThrowStatement(StatusOfErrno(errno));
+    };
+    DosStatus status = OpenLocatedFile(where, in);
+    if (status != DosStatus::Ok) ThrowStatement(status);
+    readLast();
+    if (last == kCtrlZ) {
+      if (sys::ftruncate(file.fd.Get(), static_cast<off_t>(file.size - 1)) != 0)
+        ThrowStatement(StatusOfErrno(errno));
+      if (--file.size == 0) return;
+      readLast();
+    }
+    if (last == '\n' || last == '\r') return;
+    status = file.Write("\r\n", 2);
+    if (status != DosStatus::Ok) ThrowStatement(status);
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
@@ -52,9 +83,14 @@ struct TextFile::Impl {
       buffer.resize(static_cast<std::size_t>(got));
       std::size_t end = buffer.find(kCtrlZ);
       if (end != std::string::npos) {
+        struct stat st {};
+        bool last = sys::fstat(file.fd.Get(), &st) == 0 &&
+                    consumed + end + 1 >= static_cast<std::uint64_t>(st.st_size);
+        partial = partial || !last;
         buffer.resize(end);
         ended = true;
       }
+      consumed += static_cast<std::uint64_t>(got);
     }
     return at < buffer.size();
   }
@@ -69,14 +105,36 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (status != DosStatus::Ok) ThrowStatement(status);
   if (mode == OpenMode::Input) {
     status = OpenLocatedFile(where, impl->file.fd);
+  } else if (mode == OpenMode::Replace) {
+    status = OpenScratch(where, 0, impl->file, impl->scratch);
   } else {
     status = CreateLocated(
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
   }
   if (status != DosStatus::Ok) ThrowStatement(status);
+  if (mode == OpenMode::Append) impl->EndLastLine(where);
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
+  if (mode == OpenMode::Replace) impl->where = std::move(where);
   impl_ = impl.release();
+}
+
+TextFile::TextFile(const InstalledFile& file) : impl_(nullptr) {
+  auto impl = std::make_unique<Impl>();
+  impl->file.fd.Reset(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!impl->file.fd.Ok() || sys::fstat(impl->file.fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    ThrowStatement(DosStatus::FileNotFound);
+  impl_ = impl.release();  // on no drive: no disk to check
+}
+
+std::string FindInstalled(const std::vector<std::string>& folders, const std::string& name) {
+  for (const std::string& folder : folders) {
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    if (sys::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return {};
 }
 
 TextFile::~TextFile() {
@@ -88,8 +146,26 @@ void TextFile::Write(const std::string& bytes) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  DosStatus status = impl_->file.Write(bytes.data(), bytes.size());
-  if (status != DosStatus::Ok) ThrowStatement(status);
+  FileWriter& file = impl_->file;
+  const std::uint64_t before = file.size;
+  if ((file.limit > file.size ? file.limit - file.size : 0) < bytes.size())
+    ThrowStatement(DosStatus::DiskFull);
+  // All or nothing: what a failed write put in the file goes again.
+  auto unwrite = [&] {
+    if (file.size != before && sys::ftruncate(file.fd.Get(), static_cast<off_t>(before)) == 0)
+      file.size = before;
+  };
+  DosStatus status = DosStatus::Ok;
+  try {
+    status = file.Write(bytes.data(), bytes.size());
+  } catch (const DosFailure&) {
+    unwrite();
+    throw;
+  }
+  if (status != DosStatus::Ok) {
+    unwrite();
+    ThrowStatement(status);
+  }
 }
 
 void TextFile::WriteLine(const std::string& line) {
@@ -112,7 +188,15 @@ std::string TextFile::ReadLine() {
     }
     line += c;
   }
+  if (line.size() >= kMaxLine && impl_->More()) {
+    char next = impl_->buffer[impl_->at];
+    impl_->partial = impl_->partial || (next != '\r' && next != '\n');
+  }
   return line;
+}
+
+bool TextFile::ReadWhole() const {
+  return !impl_->partial;
 }
 
 bool TextFile::Eof() {
@@ -123,9 +207,22 @@ bool TextFile::Eof() {
 
 void TextFile::Close() {
   if (!impl_->file.fd.Ok()) return;
+  if (impl_->mode == OpenMode::Replace) {
+    impl_->CheckDisk();
+    DosStatus status = PutInPlace(impl_->where, impl_->file, impl_->scratch);
+    if (status != DosStatus::Ok) {
+      Discard();
+      ThrowStatement(status);
+    }
+  }
   int error = 0;
   if (!impl_->file.fd.Close()) error = errno;
   if (error != 0 && impl_->mode != OpenMode::Input) ThrowStatement(StatusOfErrno(error));
+}
+
+void TextFile::Discard() {
+  impl_->scratch.Remove();
+  impl_->file.fd.Close();
 }
 
 }  // namespace corvane

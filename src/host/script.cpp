@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/cp437_text.h"
-#include "ui/input.h"
+#include "host/keys.h"
 
 namespace corvane {
 
@@ -73,6 +73,31 @@ std::optional<double> LocalTime(const std::string& date, const std::string& time
   if (t == static_cast<std::time_t>(-1) || tm.tm_mday != d || tm.tm_mon != mo - 1)
     return std::nullopt;  // no such day (31 April)
   return static_cast<double>(t);
+}
+
+// The longest wait a script may ask for: the program's dates stay real dates.
+constexpr double kLongestWait = 24 * 3600;
+// How much of a line a message shows.
+constexpr std::size_t kShownCharacters = 80;
+
+// A line as messages show it: its first characters, control bytes escaped, so that
+// a long or binary line cannot flood the terminal.
+std::string Shown(std::string_view line) {
+  std::string shown;
+  std::size_t characters = 0, i = 0;
+  for (; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    bool continuation = (c & 0xC0) == 0x80;
+    if (!continuation && characters++ == kShownCharacters) break;
+    if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (i < line.size()) shown += "...";
+  return shown;
 }
 
 struct LineParser {
@@ -147,6 +172,7 @@ struct LineParser {
     } else if (name == "wait") {
       std::optional<double> s = w.size() == 2 ? Seconds(w[1]) : std::nullopt;
       if (!s) Bad("expected a number of seconds");
+      if (*s > kLongestWait) Bad("a wait is at most a day (86400 seconds)");
       ScriptCommand c = Make(Kind::Wait, busy);
       c.seconds = *s;
       out.push_back(c);
@@ -163,9 +189,9 @@ struct LineParser {
       c.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(w[1][0])));
       std::optional<long> n = Integer(w[2]);
       if (w[2] == "next") {
-        c.disk = ScriptCommand::kNextDisk;
+        c.disk = kNextDisk;
       } else if (w[2] == "eject") {
-        c.disk = ScriptCommand::kEject;
+        c.disk = kEjectDisk;
       } else if (n && *n >= 1 && *n <= 99) {
         c.disk = static_cast<int>(*n);
       } else {
@@ -182,7 +208,7 @@ struct LineParser {
       c.file = file;
       out.push_back(c);
     } else {
-      Bad("unknown command \"" + name + "\"");
+      Bad("unknown command");  // the line is shown already
     }
   }
 };
@@ -225,7 +251,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
     if (trimmed.empty() || trimmed[0] == '#') continue;
     // Leading blanks go; trailing ones stay, for `type`.
     std::string_view body = raw.substr(raw.find(trimmed[0]));
-    LineParser p{line, std::string(trimmed), {}};
+    LineParser p{line, Shown(trimmed), {}};
     p.Parse(body, false);
     commands.insert(commands.end(), p.out.begin(), p.out.end());
   }

@@ -1,19 +1,19 @@
 #include "host/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <vector>
 
-#include "dos/dos.h"
 #include "host/cp437_text.h"
 #include "host/frame.h"
-#include "state.h"
-#include "ui/input.h"
+#include "host/keys.h"
 
 namespace corvane {
 
@@ -70,6 +70,52 @@ std::string KeyOf(SDL_Keycode k) {
   }
 }
 
+std::runtime_error NoWindow(const std::string& why) {
+  return std::runtime_error("cannot open a window: " + why);
+}
+
+// SDL falls back to drivers that show nothing when no display answers; the program
+// then would run unseen for ever. Only a user who asks for one gets it.
+void RefuseInvisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name != "offscreen" && name != "dummy") return;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && SDL_strcasecmp(asked, name.c_str()) == 0) return;
+  const char* display = SDL_getenv("DISPLAY");
+  std::string why = display && display[0]
+                        ? std::string("the display ") + display + " does not answer"
+                        : std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+  SDL_Quit();
+  throw NoWindow(why);
+}
+
+// The largest factor that fits the desktop; a larger one asked for is reduced to it.
+int FittingScale(int asked) {
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(asked, 1);
+  int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  if (asked <= 0) return fits;
+  if (asked > fits)
+    std::fprintf(stderr,
+                 "corvane: warning: --scale %d does not fit the desktop (%dx%d); using %d\n", asked,
+                 usable.w, usable.h, fits);
+  return std::min(asked, fits);
+}
+
+// ALSA writes its complaints about a machine without a sound card to the terminal;
+// the beep is simply silent there. SDL loads the same library, so the handler holds.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(IgnoreAlsaError);
+  // Left loaded: the handler lives in it.
+}
+
 }  // namespace
 
 struct SdlHost::Impl {
@@ -94,6 +140,8 @@ struct SdlHost::Impl {
   std::string title;
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
+  ProgramView program;
+  Frame blank;  // shown when the program gives no frame
 
   ~Impl() {
     if (audio) SDL_CloseAudioDevice(audio);
@@ -127,15 +175,19 @@ struct SdlHost::Impl {
   }
 
   void UpdateTitle() {
-    std::string t = "Corvane";
-    if (char f = FirstFloppy()) {
-      int disk = DiskInDrive(f);
-      t += std::string(" - drive ") + f + ": " +
-           (disk ? "disk " + std::to_string(disk) : std::string("no disk"));
-    }
+    std::string t = program.title ? program.title() : "Corvane";
     if (t != title) {
       title = t;
       SDL_SetWindowTitle(window, title.c_str());
+    }
+  }
+
+  void ChangeDisk(int disk) {
+    if (!program.changeDisk) return;
+    try {
+      program.changeDisk(0, disk);
+    } catch (const std::runtime_error&) {
+      // A key the window cannot act on changes nothing.
     }
   }
 
@@ -147,7 +199,7 @@ struct SdlHost::Impl {
       SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       mustShow = dropText = true;
     } else if (ctrl && (key.sym == SDLK_F3 || key.sym == SDLK_F4)) {
-      if (char f = FirstFloppy()) key.sym == SDLK_F4 ? InsertNextDisk(f) : EjectDisk(f);
+      ChangeDisk(key.sym == SDLK_F4 ? kNextDisk : kEjectDisk);
     } else if (alt && !ctrl && !(key.mod & KMOD_MODE) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
       PushKey(AltKey(static_cast<char>(key.sym)));
       dropText = true;
@@ -187,27 +239,28 @@ struct SdlHost::Impl {
     }
   }
 
-  // Takes every waiting event, then shows the screen if it changed.
+  // Takes every waiting event, then shows the screen if it changed. A close request
+  // is kept for the next poll (see PollKey).
   void Pump(bool presentNow) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    if (closed) throw HostEnd{0, ""};
     Clock::time_point now = Clock::now();
     lastPump = now;
     if (presentNow || now - lastPresent >= kPresentEvery) Show(now);
   }
 
   void Show(Clock::time_point now) {
-    bool pointer = mouse && M.screen.graphics && M.screen.pointerLevel == 0;
+    const Frame& screen = *program.frame;
+    bool pointer = mouse && screen.graphics && program.pointerShown && program.pointerShown();
     if (pointer != pointerShown) {
       SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
       pointerShown = pointer;
     }
     UpdateTitle();
-    if (!mustShow && M.screen.version == shownVersion) return;
-    if (M.screen.graphics) {
-      std::array<std::uint32_t, 16> argb = PaletteArgb(M.screen.palette);
-      const std::uint8_t* p = M.screen.pixels.data();
+    if (!mustShow && screen.version == shownVersion) return;
+    if (screen.graphics) {
+      std::array<std::uint32_t, 16> argb = PaletteArgb(screen.palette);
+      const std::uint8_t* p = screen.pixels.data();
       for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = argb[p[i] & 15];
     } else {
       std::fill(frame.begin(), frame.end(), 0xFF000000u);  // the empty text screen
@@ -217,7 +270,7 @@ struct SdlHost::Impl {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    shownVersion = M.screen.version;
+    shownVersion = screen.version;
     mustShow = false;
     lastPresent = now;
   }
@@ -243,15 +296,11 @@ struct SdlHost::Impl {
   }
 
   void Open(const Settings& settings) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (!program.frame) program.frame = &blank;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoWindow(SDL_GetError());
+    RefuseInvisibleDriver();
     mouse = settings.mouse;
-    int scale = settings.scale;
-    if (scale <= 0) {
-      SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-      SDL_GetDisplayUsableBounds(0, &usable);
-      scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
-    }
+    int scale = FittingScale(settings.scale);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window = SDL_CreateWindow("Corvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, 0);
@@ -262,8 +311,7 @@ struct SdlHost::Impl {
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   kScreenWidth, kScreenHeight);
     }
-    if (!texture)
-      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (!texture) throw NoWindow(SDL_GetError());
     SDL_StartTextInput();
     sample = {kScreenWidth / 2, kScreenHeight / 2, false, false};
     UpdateTitle();
@@ -273,6 +321,7 @@ struct SdlHost::Impl {
   void Beep() {
     if (!audioTried) {
       audioTried = true;
+      QuietAlsa();
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = kAudioRate;
@@ -295,22 +344,36 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost(Settings settings) : impl_(std::make_unique<Impl>()) {
+SdlHost::SdlHost(Settings settings, ProgramView program) : impl_(std::make_unique<Impl>()) {
+  impl_->program = std::move(program);
   impl_->Open(settings);
 }
 
 SdlHost::~SdlHost() = default;
 
+// A close request ends the program at its next waiting poll; a long operation
+// meets it first as Esc, so that it stops as the user would stop it.
 std::string SdlHost::PollKey(PollKind kind) {
   Impl& w = *impl_;
-  if (!w.keys.empty()) return w.TakeKey();
-  if (kind == PollKind::Waiting && w.idlePause) {
-    w.Pump(true);
-    if (w.keys.empty()) w.Pause(kIdlePauseMs);
-  } else {
-    w.Tick();
+  bool waiting = kind == PollKind::Waiting;
+  if (!w.closed && w.keys.empty()) {
+    if (waiting && w.idlePause) {
+      w.Pump(true);
+      if (w.keys.empty() && !w.closed) w.Pause(kIdlePauseMs);
+    } else {
+      w.Tick();
+    }
+  }
+  if (w.closed) {
+    if (waiting) throw HostEnd{0, ""};
+    return kEsc;
   }
   return w.TakeKey();
+}
+
+void SdlHost::KeepAlive() {
+  Impl& w = *impl_;
+  if (Clock::now() - w.lastPump >= kPumpEvery) w.Pump(false);
 }
 
 MouseSample SdlHost::ReadMouse() {
@@ -326,6 +389,8 @@ MouseSample SdlHost::ReadMouse() {
     w.readsOfSample = 0;
   }
   ++w.readsOfSample;
+  // Closed: a loop that waits for the buttons to be let go ends, and so the program.
+  if (w.closed) return {w.sample.x, w.sample.y, false, false};
   return w.sample;
 }
 
