@@ -40,7 +40,7 @@ struct TextFile::Impl {
   void CheckDisk() const {
     if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady, drive);
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
