@@ -71,8 +71,9 @@ TEST_F(TextFileTest, InstalledFilesAreFoundInTheFirstFolderThatHasOneAndRead) {
   EXPECT_EQ(in.ReadLine(), "two");
   EXPECT_EQ(in.ReadLine(), "lines");
   EXPECT_TRUE(in.Eof());
-  EXPECT_EQ(StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
-            kErrFileNotFound);
+  EXPECT_EQ(
+      StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
+      kErrFileNotFound);
   EXPECT_EQ(StatementCode([&] { TextFile folder(InstalledFile{Host("c/ONE/HELP.DOC").string()}); }),
             kErrFileNotFound);
 }
