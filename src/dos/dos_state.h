@@ -138,6 +138,16 @@ struct ScratchJournal {
   std::uint64_t nextNote = 1;
 };
 
+// A file appended to and closed, kept open for the next append (kept_append.cpp).
+struct KeptAppend {
+  Fd fd;
+  FolderKey folder;
+  std::weak_ptr<const Listing> listing;  // the one it was found in
+  std::string hostName;
+  std::uint64_t size = 0;  // its size after the program's last write
+  char lastWritten = '\0';
+};
+
 struct DosState {
   std::vector<DosDrive> drives;  // in mounting order
   char current = 0;              // the current drive letter
@@ -159,6 +169,7 @@ struct DosState {
   long long settleNs = 20'000'000;
   SearchRecord search;
   ScratchJournal scratch;
+  KeptAppend keptAppend;
 };
 
 }  // namespace corvane

@@ -11,6 +11,7 @@
 
 #include "dos/host_calls.h"
 #include "dos/host_io.h"
+#include "dos/kept_append.h"
 #include "dos/names.h"
 #include "dos/notices.h"
 #include "state.h"
@@ -248,6 +249,8 @@ std::shared_ptr<const Listing> ListFolder(const HostFolder& folder) {
 void NoteChange(const HostFolder& folder, const std::string& removed, const std::string& added,
                 bool addedIsDir, ChangeBy how) {
   DosState& dos = M.dos;
+  if (!removed.empty()) ForgetKeptAppend(folder.key, removed);
+  if (!added.empty()) ForgetKeptAppend(folder.key, added);
   auto it = dos.listings.find(folder.key);
   if (it == dos.listings.end()) return;
   // The kept listing was current when the operation looked the entry up, just before it

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "dos/host_calls.h"
+#include "dos/kept_append.h"
 #include "dos/listing.h"
 #include "state.h"
 
@@ -74,6 +75,7 @@ void Take(const inotify_event& event) {
     stale = true;
   } else if ((event.mask & IN_ATTRIB) != 0) {
     stale = event.len == 0 || event.name[0] == '\0';  // the folder's own, not a file's
+    if (!stale) ForgetKeptAppend(listing.key, event.name);
   } else if ((event.mask & kEntryChanges) != 0) {
     std::deque<OwnChange>& own = listing.ownChanges;
     if (!own.empty() && own.front().event == (event.mask & kEntryChanges) &&
