@@ -4,7 +4,6 @@
 // search record.
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -56,7 +55,10 @@ struct Listing {
   FolderKey key;
   int watch = -1;
   bool stale = false;
-  std::deque<OwnChange> ownChanges;  // in the order the program made them
+  // In the order the program made them; a vector, as it is empty nearly always and a
+  // listing is kept for every folder of a tree.
+  std::vector<OwnChange> ownChanges;
+  std::size_t ownChangesSeen = 0;  // those of them whose notices came
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // unwatched: false when the folder changed too close to the reading

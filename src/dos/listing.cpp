@@ -292,6 +292,7 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     changed->key = listing->key;
     changed->watch = listing->watch;
     changed->ownChanges = std::move(listing->ownChanges);
+    changed->ownChangesSeen = listing->ownChangesSeen;
     changed->mtime = listing->mtime;
     changed->ctime = listing->ctime;
     changed->trusted = listing->trusted;

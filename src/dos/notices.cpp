@@ -74,10 +74,14 @@ void Take(const inotify_event& event) {
   if ((event.mask & kFolderGone) != 0) {
     stale = true;
   } else if ((event.mask & kEntryChanges) != 0) {
-    std::deque<OwnChange>& own = listing.ownChanges;
-    if (!own.empty() && own.front().event == (event.mask & kEntryChanges) &&
-        own.front().hostName == event.name) {
-      own.pop_front();
+    std::vector<OwnChange>& own = listing.ownChanges;
+    std::size_t& seen = listing.ownChangesSeen;
+    if (seen < own.size() && own[seen].event == (event.mask & kEntryChanges) &&
+        own[seen].hostName == event.name) {
+      if (++seen == own.size()) {
+        own.clear();
+        seen = 0;
+      }
     } else {
       stale = true;
     }
