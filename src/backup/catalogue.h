@@ -12,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backup/catalogue_record.h"
+
 namespace corvane {
 
-inline constexpr const char* kCatalogueName = "FileList.CRV";
 inline constexpr int kStoredNameLimit = 32000;
 
 // "F" and n with leading zeros to seven digits, then ".CVN".

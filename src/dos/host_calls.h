@@ -29,6 +29,13 @@ void FailCall(std::uint64_t n, int error, bool sticky = false);
 // Whether the armed fault has struck since it was armed.
 bool FaultStruck();
 
+// Tests that check where the calls go (that nothing outside a drive is reached) watch
+// every host path a call is given, relative to dirFd (AT_FDCWD for a whole path), with
+// the descriptor an open returned (-1 when it failed or the call opens nothing).
+// nullptr stops the watching.
+using PathWatcher = void (*)(int dirFd, const char* path, int openedFd);
+void WatchPaths(PathWatcher watcher);
+
 // ---- The calls ----------------------------------------------------------------------
 
 int open(const char* path, int flags, mode_t mode = 0);
