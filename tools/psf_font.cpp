@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "../src/ui/cp437.h"
+#include "../src/host/cp437.h"
 
 namespace corvane {
 

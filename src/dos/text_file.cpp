@@ -8,6 +8,7 @@
 #include "dos/drives.h"
 #include "dos/host_calls.h"
 #include "dos/resolve.h"
+#include "dos/scratch.h"
 #include "dos/writing.h"
 
 namespace corvane {
@@ -27,6 +28,8 @@ struct TextFile::Impl {
   char drive = 0;
   int disk = 0;     // floppies: the disk the file is on
   FileWriter file;  // the open file (its writer when not for input)
+  Located where;    // Replace: the file to replace, and the scratch file written instead
+  Scratch scratch;
   std::string buffer;
   std::size_t at = 0;
   bool ended = false;  // nothing more to read from the host file
@@ -67,6 +70,8 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (status != DosStatus::Ok) ThrowStatement(status);
   if (mode == OpenMode::Input) {
     status = OpenLocatedFile(where, impl->file.fd);
+  } else if (mode == OpenMode::Replace) {
+    status = OpenScratch(where, 0, impl->file, impl->scratch);
   } else {
     status = CreateLocated(
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
@@ -74,6 +79,7 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (status != DosStatus::Ok) ThrowStatement(status);
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
+  if (mode == OpenMode::Replace) impl->where = std::move(where);
   impl_ = impl.release();
 }
 
@@ -121,9 +127,22 @@ bool TextFile::Eof() {
 
 void TextFile::Close() {
   if (!impl_->file.fd.Ok()) return;
+  if (impl_->mode == OpenMode::Replace) {
+    impl_->CheckDisk();
+    DosStatus status = PutInPlace(impl_->where, impl_->file, impl_->scratch);
+    if (status != DosStatus::Ok) {
+      Discard();
+      ThrowStatement(status);
+    }
+  }
   int error = 0;
   if (!impl_->file.fd.Close()) error = errno;
   if (error != 0 && impl_->mode != OpenMode::Input) ThrowStatement(StatusOfErrno(error));
+}
+
+void TextFile::Discard() {
+  impl_->scratch.Remove();
+  impl_->file.fd.Close();
 }
 
 }  // namespace corvane

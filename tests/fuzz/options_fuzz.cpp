@@ -3,9 +3,9 @@
 // and name folders that exist.
 #include <filesystem>
 
+#include "app/options.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "host/options.h"
 
 namespace corvane::fuzz {
 

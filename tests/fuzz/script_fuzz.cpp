@@ -4,11 +4,9 @@
 // reaches outside the tree. The files that shot, text and status write go into the
 // tree, and commands for busy polls are left out (a busy command that no busy poll
 // takes would only wait for the runner's stuck limit).
+#include "app/corvane_main.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
-#include "host/headless_host.h"
-#include "host/script.h"
-#include "shell/shell.h"
 #include "state.h"
 
 namespace corvane::fuzz {
@@ -33,26 +31,6 @@ std::vector<ScriptCommand> Runnable(std::vector<ScriptCommand> commands,
   return commands;
 }
 
-// The program's run as the runner makes it; the exit status and message.
-HostEnd Run(std::vector<ScriptCommand> commands) {
-  HeadlessHost host(std::move(commands), {.mouse = true, .stuckSeconds = 10});
-  Host* before = M.host;
-  M.host = &host;
-  HostEnd end;
-  try {
-    StartUp();
-    MainLoop();
-    QuitProgram();
-    end = host.ProgramQuit();
-  } catch (const HostEnd& e) {
-    end = e;
-  } catch (const std::exception& e) {
-    end = {1, std::string("the program failed: ") + e.what()};
-  }
-  M.host = before;
-  return end;
-}
-
 }  // namespace
 
 int FuzzScript(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +46,8 @@ int FuzzScript(const std::uint8_t* data, std::size_t size) {
 
   FuzzMachine machine;
   machine.AddHostileEntries();
-  HostEnd end = Run(Runnable(std::move(commands), machine));
+  HostEnd end = RunScript(Runnable(std::move(commands), machine), {.stuckSeconds = 10});
+  M.host = &machine.host;
   bool scriptFault = end.message.find("is not a floppy drive") != std::string::npos;
   Require(end.status == 0 || end.status == 3 || scriptFault,
           "the program did not end well: " + end.message);

@@ -1,4 +1,4 @@
-#include "host/corvane_main.h"
+#include "app/corvane_main.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/options.h"
+#include "app/program_view.h"
 #include "host/headless_host.h"
-#include "host/options.h"
 #include "host/script.h"
 #include "host/sdl_host.h"
 #include "shell/shell.h"
@@ -36,7 +37,7 @@ std::string ReadScript(const std::string& path) {
 // Runs the program on this host; `quit` says how a run ends in which the program
 // quit by itself.
 template <class Quit>
-int RunProgram(Host& host, Quit quit) {
+HostEnd RunProgram(Host& host, Quit quit) {
   M.host = &host;
   HostEnd end;
   try {
@@ -50,11 +51,20 @@ int RunProgram(Host& host, Quit quit) {
     end = {1, std::string("corvane: ") + e.what()};
   }
   M.host = nullptr;
+  return end;
+}
+
+int Report(const HostEnd& end) {
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
   return end.status;
 }
 
 }  // namespace
+
+HostEnd RunScript(std::vector<ScriptCommand> script, HeadlessHost::Settings settings) {
+  HeadlessHost host(std::move(script), settings, ThisProgram());
+  return RunProgram(host, [&] { return host.ProgramQuit(); });
+}
 
 int CorvaneMain(int argc, char** argv) {
   M = Machine{};
@@ -92,20 +102,20 @@ int CorvaneMain(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     return Fail(2, e.what());
   }
+  // Scratch files that a killed run left behind go before anything else is done.
+  UseScratchJournal(DataHome() + "/corvane");
   M.printer = options.printer;
   M.memoryKB = options.memoryKB;
 
-  if (options.headless) {
-    HeadlessHost host(std::move(script), {.mouse = !options.noMouse});
-    return RunProgram(host, [&] { return host.ProgramQuit(); });
-  }
+  if (options.headless) return Report(RunScript(std::move(script), {.mouse = !options.noMouse}));
   std::unique_ptr<SdlHost> window;
   try {
-    window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse});
+    window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse},
+                                       ThisProgram());
   } catch (const std::runtime_error& e) {
     return Fail(1, e.what());
   }
-  return RunProgram(*window, [] { return HostEnd{0, ""}; });
+  return Report(RunProgram(*window, [] { return HostEnd{0, ""}; }));
 }
 
 }  // namespace corvane
