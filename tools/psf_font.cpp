@@ -46,6 +46,12 @@ Layout ReadHeader(const std::vector<unsigned char>& d) {
   } else {
     throw FontError("not a PSF font");
   }
+  // An 8-pixel row is a byte: a glyph is its 16 rows, and nothing else.
+  if (l.height != kHeight || l.charSize != kHeight)
+    throw FontError("the font is not 16 pixels high");
+  // Each figure is below 2^32, so the sum cannot wrap.
+  if (d.size() < l.offset + l.glyphCount * l.charSize)
+    throw FontError("the font file is cut short");
   return l;
 }
 

@@ -3,7 +3,9 @@
 // a script of commands never crashes the program, never leaves it stuck, and never
 // reaches outside the tree. The files that shot, text and status write go into the
 // tree, and commands for busy polls are left out (a busy command that no busy poll
-// takes would only wait for the runner's stuck limit).
+// takes would only wait for the runner's stuck limit), and a held button is let go
+// before a command that is not the mouse's (the program waits for the release, so the
+// script could not go on).
 #include "app/corvane_main.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/fuzz_targets.h"
@@ -20,8 +22,21 @@ std::vector<ScriptCommand> Runnable(std::vector<ScriptCommand> commands,
                                     const FuzzMachine& machine) {
   std::erase_if(commands, [](const ScriptCommand& c) { return c.busy; });
   if (commands.size() > kMostCommands) commands.resize(kMostCommands);
-  for (ScriptCommand& c : commands)
+  std::vector<ScriptCommand> runnable;
+  bool held = false;
+  for (ScriptCommand& c : commands) {
+    if (held && !c.IsMouse()) {
+      ScriptCommand release = c;
+      release.kind = ScriptCommand::Kind::Release;
+      runnable.push_back(release);
+    }
+    if (c.IsMouse())
+      held =
+          c.kind == ScriptCommand::Kind::Press || (held && c.kind != ScriptCommand::Kind::Release);
     if (!c.file.empty()) c.file = machine.Host("capture").string();
+    runnable.push_back(std::move(c));
+  }
+  commands = std::move(runnable);
   ScriptCommand clock;
   clock.kind = ScriptCommand::Kind::Clock;
   clock.seconds = kJanuary1997;
