@@ -38,6 +38,20 @@ long Number(const std::string& option, const std::string& text, long low, long h
   return value;
 }
 
+// What a drive's path that is no folder is, as the message about it says.
+std::string NoFolder(const std::string& option, const std::string& path, char letter) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  std::string what =
+      status.type() == fs::file_type::regular ? "is a file, not a folder"
+      : status.type() == fs::file_type::block || status.type() == fs::file_type::character
+          ? "is a device, not a folder"
+      : fs::exists(status)                           ? "is not a folder"
+      : fs::is_symlink(fs::symlink_status(path, ec)) ? "is a broken link"
+                                                     : "does not exist";
+  return option + ": the folder " + path + " of drive " + letter + ": " + what;
+}
+
 // L=DIR[,SIZE][,ro] (SIZE only for floppies).
 DriveSpec DriveOption(const std::string& option, const std::string& value, bool floppy) {
   std::size_t eq = value.find('=');
@@ -48,6 +62,7 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
   d.floppy = floppy;
   std::vector<std::string> parts = SplitCommas(value.substr(2));
   if (parts[0].empty()) throw OptionError(option + ": drive " + d.letter + ": has no folder");
+  bool sized = false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string& p = parts[i];
     if (p == "ro") {
@@ -58,15 +73,17 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
       if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes))
         throw OptionError(option + ": unknown disk size " + p +
                           " (known sizes: 360, 720, 1200, 1440, 2880)");
+      if (sized)
+        throw OptionError(option + ": drive " + d.letter + ": has two sizes, " +
+                          std::to_string(d.sizeKB) + " and " + p + "; give one");
+      sized = true;
       d.sizeKB = static_cast<int>(size);
     } else {
       throw OptionError(option + ": unknown setting \"" + p + "\" for drive " + d.letter + ":");
     }
   }
   std::error_code ec;
-  if (!fs::is_directory(parts[0], ec))
-    throw OptionError(option + ": the folder " + parts[0] + " of drive " + d.letter +
-                      ": does not exist");
+  if (!fs::is_directory(parts[0], ec)) throw OptionError(NoFolder(option, parts[0], d.letter));
   d.hostDir = fs::absolute(parts[0], ec).lexically_normal().string();
   return d;
 }

@@ -17,7 +17,7 @@ namespace corvane {
 
 // One visible entry of a host folder as DOS shows it.
 struct DirEntry {
-  std::string dosName;   // upper-case 8.3 name or its NAME~N.EXT alias
+  std::string dosName;   // upper-case 8.3 name or its XX~HHHHH.EXT alias
   std::string hostName;  // the name on the host
   bool isDir = false;
 };
@@ -38,6 +38,11 @@ struct Listing {
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // false when the folder changed too close to the reading
+  // The aliases of the entries shown under their plain names, by which they are still
+  // reached: an alias recorded while a clashing name was there. Made when first needed;
+  // dropped whenever the entries change.
+  mutable std::shared_ptr<const std::map<std::string, std::string>> ownAliases;
+  // The entry shown under dosName, or the one whose own alias it is.
   const DirEntry* Find(const std::string& dosName) const;
 };
 
@@ -60,6 +65,7 @@ struct DosDrive {
   std::vector<std::string> cwd;   // current directory, DOS names below the root
   int disk = 0;                   // floppies: the disk in the drive, 0 = none
   int lastDisk = 0;               // floppies: the disk inserted last
+  std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
   bool namelessScratch = true;  // false once the host refused a file without a name

@@ -18,10 +18,12 @@ int failError = 0;
 bool failSticky = false;
 bool struck = false;
 PathWatcher watcher = nullptr;
+std::uint64_t exitAt = 0;  // the call number that ends the process; 0 = none
 
 // Counts the call; true (with errno set) when it is the one that must fail.
 bool Fails() {
   ++calls;
+  if (calls == exitAt) ::_exit(0);
   if (failAt == 0 || calls < failAt || (calls > failAt && !failSticky)) return false;
   struck = true;
   errno = failError;
@@ -57,6 +59,7 @@ std::uint64_t Calls() {
 void ResetCalls() {
   calls = 0;
   failAt = 0;
+  exitAt = 0;
 }
 
 void FailCall(std::uint64_t n, int error, bool sticky) {
@@ -72,6 +75,10 @@ bool FaultStruck() {
 
 void WatchPaths(PathWatcher w) {
   watcher = w;
+}
+
+void ExitAtCall(std::uint64_t n) {
+  exitAt = n == 0 ? 0 : calls + n;
 }
 
 int open(const char* path, int flags, mode_t mode) {

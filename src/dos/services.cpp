@@ -10,6 +10,7 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/listing.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -95,6 +96,17 @@ int DirExists(const std::string& path) {
   FolderFd dir;
   return OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) == DosStatus::Ok ? -1
                                                                                             : 0;
+}
+
+int FreeEntries(const std::string& directory) {
+  DosPath parsed;
+  if (ParseDosPath(directory, parsed) != DosStatus::Ok) return 0;
+  FolderFd dir;
+  if (OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) != DosStatus::Ok) return 0;
+  if (!parsed.drive->spec.floppy || !parsed.parts.empty()) return kEntriesUnbounded;
+  const FloppyGeometry* geometry = FloppyGeometryOf(parsed.drive->spec.sizeKB);
+  const auto used = static_cast<int>(ListFolder(dir->Get())->entries.size());
+  return std::max(0, geometry->rootEntries - used);
 }
 
 }  // namespace corvane

@@ -1,4 +1,6 @@
 // Sequential text files.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,12 +34,38 @@ struct TextFile::Impl {
   Scratch scratch;
   std::string buffer;
   std::size_t at = 0;
-  bool ended = false;  // nothing more to read from the host file
+  bool ended = false;          // nothing more to read from the host file
+  std::uint64_t consumed = 0;  // bytes read from the host file before the buffer's
+  bool partial = false;        // a Ctrl+Z before the file's end, or a line cut in parts
 
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
+    if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady, drive);
+  }
+  // What is appended starts a line of its own: a last line without its end gets one,
+  // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
+  void EndLastLine(const Located& where) {
+    if (file.size == 0) return;
+    Fd in;
+    char last = 0;
+    auto readLast = [&] {
+      if (sys::pread(in.Get(), &last, 1, static_cast<off_t>(file.size - 1)) != 1)
+        ThrowStatement(StatusOfErrno(errno));
+    };
+    DosStatus status = OpenLocatedFile(where, in);
+    if (status != DosStatus::Ok) ThrowStatement(status);
+    readLast();
+    if (last == kCtrlZ) {
+      if (sys::ftruncate(file.fd.Get(), static_cast<off_t>(file.size - 1)) != 0)
+        ThrowStatement(StatusOfErrno(errno));
+      if (--file.size == 0) return;
+      readLast();
+    }
+    if (last == '\n' || last == '\r') return;
+    status = file.Write("\r\n", 2);
+    if (status != DosStatus::Ok) ThrowStatement(status);
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
@@ -54,9 +82,14 @@ struct TextFile::Impl {
       buffer.resize(static_cast<std::size_t>(got));
       std::size_t end = buffer.find(kCtrlZ);
       if (end != std::string::npos) {
+        struct stat st {};
+        bool last = sys::fstat(file.fd.Get(), &st) == 0 &&
+                    consumed + end + 1 >= static_cast<std::uint64_t>(st.st_size);
+        partial = partial || !last;
         buffer.resize(end);
         ended = true;
       }
+      consumed += static_cast<std::uint64_t>(got);
     }
     return at < buffer.size();
   }
@@ -77,10 +110,29 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
   }
   if (status != DosStatus::Ok) ThrowStatement(status);
+  if (mode == OpenMode::Append) impl->EndLastLine(where);
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
   if (mode == OpenMode::Replace) impl->where = std::move(where);
   impl_ = impl.release();
+}
+
+TextFile::TextFile(const InstalledFile& file) : impl_(nullptr) {
+  auto impl = std::make_unique<Impl>();
+  impl->file.fd.Reset(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!impl->file.fd.Ok() || sys::fstat(impl->file.fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    ThrowStatement(DosStatus::FileNotFound);
+  impl_ = impl.release();  // on no drive: no disk to check
+}
+
+std::string FindInstalled(const std::vector<std::string>& folders, const std::string& name) {
+  for (const std::string& folder : folders) {
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    if (sys::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return {};
 }
 
 TextFile::~TextFile() {
@@ -92,8 +144,26 @@ void TextFile::Write(const std::string& bytes) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  DosStatus status = impl_->file.Write(bytes.data(), bytes.size());
-  if (status != DosStatus::Ok) ThrowStatement(status);
+  FileWriter& file = impl_->file;
+  const std::uint64_t before = file.size;
+  if ((file.limit > file.size ? file.limit - file.size : 0) < bytes.size())
+    ThrowStatement(DosStatus::DiskFull);
+  // All or nothing: what a failed write put in the file goes again.
+  auto unwrite = [&] {
+    if (file.size != before && sys::ftruncate(file.fd.Get(), static_cast<off_t>(before)) == 0)
+      file.size = before;
+  };
+  DosStatus status = DosStatus::Ok;
+  try {
+    status = file.Write(bytes.data(), bytes.size());
+  } catch (const DosFailure&) {
+    unwrite();
+    throw;
+  }
+  if (status != DosStatus::Ok) {
+    unwrite();
+    ThrowStatement(status);
+  }
 }
 
 void TextFile::WriteLine(const std::string& line) {
@@ -116,7 +186,15 @@ std::string TextFile::ReadLine() {
     }
     line += c;
   }
+  if (line.size() >= kMaxLine && impl_->More()) {
+    char next = impl_->buffer[impl_->at];
+    impl_->partial = impl_->partial || (next != '\r' && next != '\n');
+  }
   return line;
+}
+
+bool TextFile::ReadWhole() const {
+  return !impl_->partial;
 }
 
 bool TextFile::Eof() {

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/headless.h"
 
 namespace corvane {
@@ -60,6 +63,8 @@ TEST(Options, OtherSettings) {
 
 TEST(Options, FaultsAreNamed) {
   TempFolder dir;
+  std::ofstream(dir / "file.img") << "x";
+  std::filesystem::create_symlink(dir / "gone", dir / "broken");
   struct Case {
     std::vector<std::string> args;
     std::string named;
@@ -73,6 +78,12 @@ TEST(Options, FaultsAreNamed) {
       {{"--drive", "C=$DIR/missing"}, "missing of drive C: does not exist"},
       {{"--floppy", "A=$DIR/missing,720"}, "does not exist"},
       {{"--floppy", "A=$DIR,1000"}, "unknown disk size 1000"},
+      {{"--floppy", "A=$DIR,360,720"}, "drive A: has two sizes, 360 and 720; give one"},
+      {{"--floppy", "A=$DIR,1440,ro,1440"}, "has two sizes"},
+      {{"--floppy", "A=$DIR/file.img"}, "file.img of drive A: is a file, not a folder"},
+      {{"--drive", "C=$DIR/file.img,ro"}, "is a file, not a folder"},
+      {{"--drive", "C=/dev/null"}, "/dev/null of drive C: is a device, not a folder"},
+      {{"--drive", "C=$DIR/broken"}, "broken of drive C: is a broken link"},
       {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
       {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
       {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},

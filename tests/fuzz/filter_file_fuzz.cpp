@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "shell/shell.h"
 #include "state.h"
+#include "ui/input.h"
 
 namespace corvane::fuzz {
 
@@ -72,6 +73,8 @@ int FuzzFilterFile(const std::uint8_t* data, std::size_t size) {
   const std::string original = Bytes(data, size);
   machine.Write(kFile, original);
 
+  // Every box that says a file could not be read or saved is answered.
+  for (int i = 0; i < 3; ++i) machine.host.Key(kEnter);
   ResetProgramState();
   CheckLoaded(original);
   std::string now = machine.Read(kFile);
@@ -87,9 +90,13 @@ int FuzzFilterFile(const std::uint8_t* data, std::size_t size) {
     Require(machine.Read(kFile) == before, "a filter that was not added changed the file");
   }
 
-  if (FilterCount() > 0 && RemoveFilterEntry(1) == FilterChange::Done) {
-    Require(machine.Read(kFile) == Joined(ListEntries(kFilterCapacity)),
-            "removing a filter wrote another list");
+  before = machine.Read(kFile);
+  if (FilterCount() > 0) {
+    if (RemoveFilterEntry(1) == FilterChange::Done)
+      Require(machine.Read(kFile) == Joined(ListEntries(kFilterCapacity)),
+              "removing a filter wrote another list");
+    else
+      Require(machine.Read(kFile) == before, "a filter that was not removed changed the file");
   }
   machine.CheckConfinement();
   return 0;

@@ -46,9 +46,18 @@ bool HasDotDot(const std::string& path) {
   return false;
 }
 
+constexpr std::string_view kOwnFds = "/proc/self/fd";
+
 // A whole path is inside when its folder, links resolved, is inside and it names no
-// ".."; a relative one when its folder is inside and it names no "..".
+// ".."; a relative one when its folder is inside and it names no "..". The process's
+// own descriptors (how a file without a name is given one) are where they lead.
 bool PathInside(int dirFd, const std::string& path) {
+  if (path == kOwnFds) return true;
+  if (dirFd == AT_FDCWD && path.rfind(std::string(kOwnFds) + "/", 0) == 0) {
+    const std::string fd = path.substr(kOwnFds.size() + 1);
+    return !fd.empty() && fd.find_first_not_of("0123456789") == std::string::npos &&
+           Inside(FdPath(std::stoi(fd)));
+  }
   if (HasDotDot(path)) return false;
   if (dirFd != AT_FDCWD) return (path.empty() || path[0] != '/') && Inside(FdPath(dirFd));
   if (path.empty() || path[0] != '/') return false;
