@@ -36,7 +36,7 @@ for exe in build-fuzz/fuzz_*; do
   printf '%-16s %12s %8s %8s %8s\n' "fuzz_$reader" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$found"
   if [ "$found" -gt 0 ] || ! grep -q '^stat::number_of_executed_units' "$log"; then
     failed=1
-    grep -E 'fuzz failure|ERROR: |SUMMARY: |Test unit written' "$log" | sed 's/^/    /' | head -5
+    grep -E 'fuzz failure|ERROR: |SUMMARY: |Test unit written' "$log" | sed 's/^/    /' | head -5 || true
   fi
 done
 exit $failed

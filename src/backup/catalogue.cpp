@@ -79,6 +79,7 @@ void ReadCatalogue(Catalogue& catalogue) {
       std::vector<std::string> read;
       TextFile input(file, OpenMode::Input);
       while (!input.Eof()) read.push_back(input.ReadLine());
+      catalogue.whole = input.ReadWhole();
       input.Close();
       return read;
     });
@@ -136,6 +137,7 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
   ReadCatalogue(catalogue);
+  if (!catalogue.whole) throw FileError(kErrPathFileAccess, "Path/file access error");
   try {
     TextFile output(FilePath(catalogue), OpenMode::Append);
     output.Write(path + "\r\n" + storedName + "\r\n");

@@ -27,6 +27,7 @@ struct Catalogue {
   std::string dir;  // the directory of the copies, ending in "\": "A:\", "\CRVNTEMP\"
   bool read = false;
   bool exists = false;            // the file was there when read, or has been made since
+  bool whole = true;              // what was read is all the file holds
   std::uint64_t diskChanges = 0;  // of the directory's drive, when it was read
   std::vector<std::string> lines;
   std::unordered_map<std::string, std::size_t> firstLine;  // a line's first occurrence
@@ -63,7 +64,9 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 
 // Appends the record (path, storedName), creating the file when missing, as one write:
 // a failure (thrown) leaves the file without any of it. The catalogue in memory is
-// then read again before its next use.
+// then read again before its next use. A catalogue whose text ends before the file
+// does (a Ctrl+Z in it, a line too long for a line) takes no more records, as no
+// reader would see them: FileError 75.
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
 
 }  // namespace corvane

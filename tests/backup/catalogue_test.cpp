@@ -10,6 +10,8 @@
 namespace corvane {
 namespace {
 
+using testing::StatementCode;
+
 class BackupCatalogue : public testing::DosTest {
  protected:
   Catalogue floppy = CatalogueOf("A:\\");
@@ -138,6 +140,17 @@ TEST_F(BackupCatalogue, AnUnendedLastLineIsEndedBeforeARecordIsAppended) {
   MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\A.TXT\r\nA.TXT");
   AppendRecord(floppy, "C:\\B.TXT", "B.TXT");
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\nB.TXT\r\n");
+}
+
+// Every reader stops at a Ctrl+Z: a record appended after one would never be found.
+TEST_F(BackupCatalogue, ACatalogueReadOnlyInPartTakesNoMoreRecords) {
+  const std::string stopped =
+      "C:\\A.TXT\r\nA.TXT\r\n\x1A"
+      "C:\\B.TXT\r\nB.TXT\r\n";
+  MakeFileWith("a/DISK01/FILELIST.CRV", stopped);
+  EXPECT_EQ(StatementCode([&] { AppendRecord(floppy, "C:\\N.TXT", "N.TXT"); }), 75);
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), stopped);
+  EXPECT_EQ(LookUpPath(floppy, "C:\\A.TXT"), "A.TXT");  // what it shows is still found
 }
 
 TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
