@@ -151,4 +151,14 @@ void AppendRecord(Catalogue& catalogue, const std::string& path, const std::stri
   Remember(catalogue, storedName);
 }
 
+bool RecordReached(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
+  ForgetCatalogue(catalogue);
+  try {
+    return LookUpPath(catalogue, path) == storedName;
+  } catch (const DosFailure&) {
+    ForgetCatalogue(catalogue);
+    return false;
+  }
+}
+
 }  // namespace corvane

@@ -69,4 +69,9 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 // reader would see them: FileError 75.
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
 
+// Whether the catalogue, read afresh, records path with this stored name: a failure
+// that AppendRecord reports as the file is closed may come after the record reached
+// the disk. false when the catalogue cannot be read.
+bool RecordReached(Catalogue& catalogue, const std::string& path, const std::string& storedName);
+
 }  // namespace corvane
