@@ -14,9 +14,6 @@ seconds=${1:-60}
 need_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 build_into build-fuzz -DCORVANE_FUZZ=ON -DCORVANE_TESTS=OFF -DCORVANE_BENCH=OFF
 
-# The targets make a small folder tree for every input: in memory when possible.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-
 failed=0
 printf '%-16s %12s %8s %8s %8s\n' target executions cov ft crashes
 for exe in build-fuzz/fuzz_*; do

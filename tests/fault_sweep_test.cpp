@@ -90,10 +90,28 @@ std::uint64_t RunFaulty(AnsweringHost& host, std::uint64_t n, int error, Outcome
 
 // ---- The backup ------------------------------------------------------------------------
 
+// The bytes of a source file of this size, made once.
+const std::string& BytesOf(std::size_t size) {
+  static std::map<std::size_t, std::string> made;
+  std::string& bytes = made[size];
+  if (bytes.size() != size) {
+    bytes.resize(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+  }
+  return bytes;
+}
+
+std::size_t FileCount(const fs::path& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    count += entry.is_regular_file() ? 1 : 0;
+  return count;
+}
+
 struct BackupWorld {
   std::mt19937 rng{1};
-  AnsweringHost host{rng};  // first: it starts from a fresh machine
-  TempFolder dir;
+  AnsweringHost host{rng};         // first: it starts from a fresh machine
+  TempFolder dir{FastTempBase()};  // thousands of worlds: in memory where possible
   TrustWorld world;
   TrustFindings findings;
 
@@ -116,9 +134,7 @@ struct BackupWorld {
       std::replace(dos.begin(), dos.end(), '/', '\\');
       s.dos = "C:\\SRC\\" + dos;
       s.name = s.host.filename().string();
-      std::string bytes(f.size, '\0');
-      for (std::size_t i = 0; i < f.size; ++i)
-        bytes[i] = static_cast<char>('a' + (i * 7 + f.size) % 26);
+      const std::string& bytes = BytesOf(f.size);
       s.versions.push_back({bytes, day});
       WriteHost(s.host, bytes, day);
       world.kept.push_back({s.host, bytes, day});
@@ -160,7 +176,7 @@ struct BackupWorld {
     }
     world.CheckKept();
     world.CheckCatalogues();
-    if (Files(dir / "C").size() != world.sources.size())
+    if (FileCount(dir / "C") != world.sources.size())
       out.findings.push_back("the backup left a file in the source tree");
     for (const auto& [kind, details] : findings.byKind)
       for (const std::string& detail : details) out.findings.push_back(kind + ": " + detail);
@@ -173,7 +189,7 @@ struct BackupWorld {
 struct RestoreWorld {
   std::mt19937 rng{1};
   AnsweringHost host{rng};
-  TempFolder dir;
+  TempFolder dir{FastTempBase()};
   const std::time_t stored = LocalTime(1997, 1, 15);
   const std::time_t old = LocalTime(1996, 6, 1);
   std::map<std::string, std::pair<std::string, std::time_t>> backup;
@@ -238,7 +254,7 @@ struct RestoreWorld {
     CheckTarget("R/EXIST.TXT", {"the old EXIST.TXT\r\n", "the backed-up EXIST.TXT\r\n"},
                 "the backed-up EXIST.TXT\r\n", out);
     CheckTarget("R/NEW/SUB/F.TXT", {"", std::string(5000, 'f')}, std::string(5000, 'f'), out);
-    if (Files(dir / "C").size() > 2) out.findings.push_back("the restore left another file");
+    if (FileCount(dir / "C") > 2) out.findings.push_back("the restore left another file");
     return out;
   }
 };

@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One folder for the whole run: made once, as making it costs more than an input.
+// One folder for the whole run: made once, as making it costs more than an input; in
+// memory where possible, as every input makes and removes a tree.
 const fs::path& Base() {
-  static testing::TempFolder base;
+  static testing::TempFolder base{testing::FastTempBase()};
   return base.path();
 }
 

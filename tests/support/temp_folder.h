@@ -7,7 +7,9 @@ namespace corvane::testing {
 
 class TempFolder {
  public:
+  // Under `base` (the system's temporary folder unless given).
   TempFolder();
+  explicit TempFolder(const std::filesystem::path& base);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -18,5 +20,9 @@ class TempFolder {
  private:
   std::filesystem::path path_;
 };
+
+// A folder for many small temporary files: the memory file system when the host has
+// one, else the temporary folder.
+std::filesystem::path FastTempBase();
 
 }  // namespace corvane::testing
