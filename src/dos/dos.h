@@ -19,6 +19,7 @@ struct DosFailure : std::runtime_error {
 // disk (70), a device error (57). Raised by any operation, never returned.
 struct CriticalError : DosFailure {
   using DosFailure::DosFailure;
+  char drive = 0;  // the drive letter that failed, 0 when the host did not say
 };
 
 // The failure of a sequential file statement (open, read, write, close, delete,
@@ -97,10 +98,14 @@ int CopyFile(const std::string& source, const std::string& target);
 // other than the target is ever touched.
 
 // CopyFile's results, except that -1 leaves the target and the disk as they were, and
-// kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
-// (clusters, or the directory entry that the scratch file or a new target needs); nothing
-// was changed. When the target exists, CopyFile may still fit, copying in place.
+// two more, after which nothing was changed either:
+//   kNoRoomBeside: the disk has no room for the complete copy beside the existing target
+//     (clusters, or the directory entry a scratch file needs), but has room for it in
+//     the target's place: CopyFile, copying in place, would fit.
+//   kNoRoom: the disk has no room for the copy at all, not even in the target's place
+//     (clusters, or the directory entry a new target needs): it is full.
 inline constexpr int kNoRoomBeside = -2;
+inline constexpr int kNoRoom = -3;
 int SafeCopyFile(const std::string& source, const std::string& target);
 
 // Where the run notes its named scratch files (a host folder of the program's own, made

@@ -82,15 +82,15 @@ DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
     DosStatus status = StatusOfErrno(errno);
     return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
   }
-  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
+  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady, drive.spec.letter);
   std::string path = RootPath(drive);
   out.Reset(sys::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!out.Ok()) ThrowCritical(kErrDiskNotReady);
+  if (!out.Ok()) ThrowCritical(kErrDiskNotReady, drive.spec.letter);
   return DosStatus::Ok;
 }
 
 void RequireWritable(const DosDrive& drive) {
-  if (drive.spec.readOnly) ThrowCritical(kErrPermissionDenied);
+  if (drive.spec.readOnly) ThrowCritical(kErrPermissionDenied, drive.spec.letter);
 }
 
 void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCwd) {

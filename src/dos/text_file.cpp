@@ -42,7 +42,7 @@ struct TextFile::Impl {
   void CheckDisk() const {
     if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady, drive);
   }
   // What is appended starts a line of its own: a last line without its end gets one,
   // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
