@@ -3,11 +3,13 @@
 
 #include "dos/copying.h"
 #include "dos/dos.h"
+#include "dos/notices.h"
 #include "dos/scratch.h"
 
 namespace corvane {
 
 int SafeCopyFile(const std::string& source, const std::string& target) {
+  DosCall call;
   Fd in;
   struct stat sourceStat {};
   if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;

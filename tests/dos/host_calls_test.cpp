@@ -1,11 +1,13 @@
 #include "dos/host_calls.h"
 
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <set>
+// GCC 12 warns falsely inside <regex> when built with the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <regex>
+#pragma GCC diagnostic pop
 #include <sstream>
 
 #include "dos/dos_fixture.h"
@@ -79,44 +81,14 @@ TEST_F(HostCallsTest, AStickyFaultFailsEveryLaterCall) {
   EXPECT_EQ(FileExists("C:\\A.TXT"), -1);
 }
 
-// Whether a line calls one of the host's own file-system functions by its global name
-// ("::open(", not "sys::open(" or "x::open("). Written out by hand: std::regex draws a
-// false maybe-uninitialized warning from GCC in the sanitizer build.
-bool CallsHostDirectly(const std::string& line) {
-  static const std::set<std::string> kHostCalls = [] {
-    std::istringstream names(
-        "open openat close read write pread pwrite fstat fstatat lstat stat statvfs fstatvfs "
-        "futimens utimensat ftruncate fsync fdatasync fchmod flock unlinkat unlink mkdirat "
-        "mkdir rename renameat renameat2 linkat realpath fdopendir opendir readdir closedir "
-        "syscall copy_file_range sendfile getdents64 ioctl inotify_init1 inotify_add_watch "
-        "inotify_rm_watch lseek access faccessat");
-    return std::set<std::string>(std::istream_iterator<std::string>(names), {});
-  }();
-  auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
-  for (std::size_t at = line.find("::"); at != std::string::npos; at = line.find("::", at + 2)) {
-    if (at > 0 && (word(line[at - 1]) || line[at - 1] == ':')) continue;
-    std::size_t end = at + 2;
-    while (end < line.size() && word(line[end])) ++end;
-    std::size_t paren = end;
-    while (paren < line.size() && std::isspace(static_cast<unsigned char>(line[paren]))) ++paren;
-    if (paren < line.size() && line[paren] == '(' &&
-        kHostCalls.count(line.substr(at + 2, end - at - 2)) != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
-TEST(HostCallsSeam, TheCheckFindsDirectCallsOnly) {
-  EXPECT_TRUE(CallsHostDirectly("  int fd = ::open(path, O_RDONLY);"));
-  EXPECT_TRUE(CallsHostDirectly("if (::fstat (fd, &st) != 0)"));
-  EXPECT_FALSE(CallsHostDirectly("  int fd = sys::open(path, O_RDONLY);"));
-  EXPECT_FALSE(CallsHostDirectly("std::filesystem::status(p); x::read(1);"));
-  EXPECT_FALSE(CallsHostDirectly("::getpid();"));
-}
-
 // The seam is only a seam if nothing passes around it.
 TEST(HostCallsSeam, NoOtherFileOfTheDosLayerCallsTheHostDirectly) {
+  std::regex direct(
+      R"((^|[^\w:])::(open|openat|close|read|write|pread|pwrite|fstat|fstatat|lstat|stat|)"
+      R"(statvfs|fstatvfs|futimens|utimensat|ftruncate|fsync|fdatasync|fchmod|flock|unlinkat|)"
+      R"(unlink|mkdirat|mkdir|rename|renameat|renameat2|linkat|realpath|fdopendir|opendir|)"
+      R"(readdir|closedir|syscall|copy_file_range|sendfile|getdents64|ioctl|inotify_init1|)"
+      R"(inotify_add_watch|inotify_rm_watch|lseek|access|faccessat)\s*\()");
   for (const auto& entry : fs::directory_iterator(fs::path(CORVANE_SOURCE_DIR) / "src" / "dos")) {
     std::string name = entry.path().filename();
     if (name == "host_calls.cpp" || name == "printer.cpp") continue;
@@ -125,7 +97,7 @@ TEST(HostCallsSeam, NoOtherFileOfTheDosLayerCallsTheHostDirectly) {
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      if (CallsHostDirectly(line)) ADD_FAILURE() << name << ":" << number << ": " << line;
+      if (std::regex_search(line, direct)) ADD_FAILURE() << name << ":" << number << ": " << line;
     }
   }
 }
