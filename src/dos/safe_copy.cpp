@@ -3,11 +3,13 @@
 
 #include "dos/copying.h"
 #include "dos/dos.h"
+#include "dos/notices.h"
 #include "dos/scratch.h"
 
 namespace corvane {
 
 int SafeCopyFile(const std::string& source, const std::string& target) {
+  DosCall call;
   Fd in;
   struct stat sourceStat {};
   if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
@@ -24,7 +26,7 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   if (status == DosStatus::Ok) status = CopyContents(in.Get(), size, out);
   auto failed = [&](DosStatus failure) {
     if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
-    if (!exists) return kNoRoom;
+    if (!exists) return kNoRoomBeside;
     scratch.Remove();  // its room counts as free again
     out.fd.Close();
     return FitsInPlace(to, size, targetStat) ? kNoRoomBeside : kNoRoom;

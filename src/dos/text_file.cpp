@@ -9,6 +9,7 @@
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/scratch.h"
 #include "dos/writing.h"
@@ -99,6 +100,7 @@ struct TextFile::Impl {
 };
 
 TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
+  DosCall call;
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
   Located where;
