@@ -137,7 +137,8 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
   ReadCatalogue(catalogue);
-  if (!catalogue.whole) throw FileError(kErrPathFileAccess, "Path/file access error");
+  if (!catalogue.whole || catalogue.lines.size() % 2 != 0)
+    throw FileError(kErrPathFileAccess, "Path/file access error");
   try {
     TextFile output(FilePath(catalogue), OpenMode::Append);
     output.Write(path + "\r\n" + storedName + "\r\n");

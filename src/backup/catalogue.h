@@ -65,8 +65,8 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 // Appends the record (path, storedName), creating the file when missing, as one write:
 // a failure (thrown) leaves the file without any of it. The catalogue in memory is
 // then read again before its next use. A catalogue whose text ends before the file
-// does (a Ctrl+Z in it, a line too long for a line) takes no more records, as no
-// reader would see them: FileError 75.
+// does (a Ctrl+Z in it, a line too long for a line) or whose last record is cut after
+// its path takes no more records, as no reader would pair them right: FileError 75.
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
 
 // Whether the catalogue, read afresh, records path with this stored name: a failure

@@ -142,15 +142,21 @@ TEST_F(BackupCatalogue, AnUnendedLastLineIsEndedBeforeARecordIsAppended) {
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\nB.TXT\r\n");
 }
 
-// Every reader stops at a Ctrl+Z: a record appended after one would never be found.
-TEST_F(BackupCatalogue, ACatalogueReadOnlyInPartTakesNoMoreRecords) {
-  const std::string stopped =
+// Every reader stops at a Ctrl+Z: a record appended after one would never be found;
+// after half a record, its path would be read as the stored name of the half.
+TEST_F(BackupCatalogue, ACatalogueReadOnlyInPartOrEndingInHalfARecordTakesNoMoreRecords) {
+  const std::string damaged[] = {
       "C:\\A.TXT\r\nA.TXT\r\n\x1A"
-      "C:\\B.TXT\r\nB.TXT\r\n";
-  MakeFileWith("a/DISK01/FILELIST.CRV", stopped);
-  EXPECT_EQ(StatementCode([&] { AppendRecord(floppy, "C:\\N.TXT", "N.TXT"); }), 75);
-  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), stopped);
-  EXPECT_EQ(LookUpPath(floppy, "C:\\A.TXT"), "A.TXT");  // what it shows is still found
+      "C:\\B.TXT\r\nB.TXT\r\n",
+      "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\n"};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text);
+    MakeFileWith("a/DISK01/FILELIST.CRV", text);
+    Catalogue catalogue = CatalogueOf("A:\\");
+    EXPECT_EQ(StatementCode([&] { AppendRecord(catalogue, "C:\\N.TXT", "N.TXT"); }), 75);
+    EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), text);
+    EXPECT_EQ(LookUpPath(catalogue, "C:\\A.TXT"), "A.TXT");  // what it holds is still found
+  }
 }
 
 TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
