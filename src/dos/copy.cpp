@@ -9,6 +9,8 @@
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 
@@ -74,6 +76,7 @@ int SourceCode(DosStatus status) {
 }  // namespace
 
 int CopyFile(const std::string& source, const std::string& target) {
+  if (OnImage(source) || OnImage(target)) return CopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};
   {

@@ -15,6 +15,8 @@
 
 namespace corvane {
 
+class FatDisk;
+
 // One visible entry of a host folder as DOS shows it.
 struct DirEntry {
   std::string dosName;   // upper-case 8.3 name or its NAME~N.EXT alias
@@ -62,6 +64,7 @@ struct DosDrive {
   int lastDisk = 0;               // floppies: the disk inserted last
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
+  std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,

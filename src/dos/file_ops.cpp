@@ -10,6 +10,8 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/resolve.h"
@@ -44,6 +46,7 @@ bool Hidden(const DirEntry& entry) {
 }  // namespace
 
 void Kill(const std::string& path) {
+  if (OnImage(path)) return ImageKill(path);
   Located where;
   LocateOrThrow(path, where);
   std::vector<const DirEntry*> doomed;
@@ -70,6 +73,7 @@ void Kill(const std::string& path) {
 }
 
 void MkDir(const std::string& path) {
+  if (OnImage(path)) return ImageMkDir(path);
   Located where;
   LocateOrThrow(path, where);
   if (where.entry != nullptr) Check(DosStatus::AccessDenied);
@@ -84,6 +88,7 @@ void MkDir(const std::string& path) {
 }
 
 void Name(const std::string& from, const std::string& to) {
+  if (OnImage(from) || OnImage(to)) return ImageName(from, to);
   Located source;
   LocateOrThrow(from, source);
   if (source.entry == nullptr || source.entry->isDir) Check(DosStatus::FileNotFound);

@@ -1,6 +1,7 @@
 #include "dos/host_calls.h"
 
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -118,6 +119,9 @@ int fchmod(int fd, mode_t mode) {
 }
 int flock(int fd, int operation) {
   return Fails() ? -1 : ::flock(fd, operation);
+}
+int ioctl(int fd, unsigned long request, void* argument) {
+  return Fails() ? -1 : ::ioctl(fd, request, argument);
 }
 int unlinkat(int dirFd, const char* name, int flags) {
   return Fails() ? -1 : ::unlinkat(dirFd, name, flags);

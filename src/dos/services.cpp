@@ -10,6 +10,8 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -53,10 +55,14 @@ bool Readable(const std::string& path, struct stat& st) {
 void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
                    std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
                    std::uint16_t& sectorsPerCluster) {
-  const DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
+  DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
   if (mounted == nullptr) {
     freeClusters = totalClusters = bytesPerSector = 0;
     sectorsPerCluster = 0xFFFF;
+    return;
+  }
+  if (IsImageDrive(*mounted)) {
+    ImageFreeSpace(*mounted, freeClusters, totalClusters, bytesPerSector, sectorsPerCluster);
     return;
   }
   if (!mounted->spec.floppy) {
@@ -71,6 +77,7 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 }
 
 int FileExists(const std::string& path) {
+  if (OnImage(path)) return ImageFileExists(path);
   DosPath parsed;
   if (ParseDosPath(path, parsed) == DosStatus::Ok && KnownMissing(parsed)) return 0;
   struct stat st {};
@@ -78,6 +85,7 @@ int FileExists(const std::string& path) {
 }
 
 void FileDate(const std::string& path, int& month, int& day, int& year) {
+  if (OnImage(path)) return ImageFileDate(path, month, day, year);
   struct stat st {};
   if (!Readable(path, st)) {
     month = -1;
@@ -90,6 +98,7 @@ int DirExists(const std::string& path) {
   // The answer comes from resolving the path alone, so the current drive and every
   // drive's current directory stay as they were, even when a critical error ends it.
   if (path.size() >= 2 && path[1] == ':' && FindDrive(path[0]) == nullptr) return 0;
+  if (OnImage(path)) return ImageDirExists(path);
   DosPath parsed;
   if (ParseDosPath(path, parsed) != DosStatus::Ok) return 0;
   FolderFd dir;

@@ -7,6 +7,8 @@
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_files.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 
@@ -27,21 +29,32 @@ struct TextFile::Impl {
   char drive = 0;
   int disk = 0;     // floppies: the disk the file is on
   FileWriter file;  // the open file (its writer when not for input)
+  // A file of an image drive instead, on that disk.
+  std::shared_ptr<FatDisk> image;
+  std::unique_ptr<FatReader> imageIn;
+  std::unique_ptr<FatWriter> imageOut;
   std::string buffer;
   std::size_t at = 0;
   bool ended = false;  // nothing more to read from the host file
 
+  bool IsOpen() const { return file.fd.Ok() || image != nullptr; }
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk) || d->image != image) {
+      ThrowCritical(kErrDiskNotReady);
+    }
+  }
+  ssize_t ReadStep() {
+    if (imageIn != nullptr) return static_cast<ssize_t>(imageIn->Read(buffer.data(), kReadStep));
+    return sys::read(file.fd.Get(), buffer.data(), kReadStep);
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
     while (at >= buffer.size() && !ended) {
       buffer.resize(kReadStep);
       at = 0;
-      ssize_t got = sys::read(file.fd.Get(), buffer.data(), kReadStep);
+      ssize_t got = ReadStep();
       if (got < 0 && errno == EINTR) {
         buffer.clear();
         continue;
@@ -62,6 +75,11 @@ struct TextFile::Impl {
 TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
+  if (OnImage(path)) {
+    OpenOnImage(path, *impl);
+    impl_ = impl.release();
+    return;
+  }
   Located where;
   DosStatus status = Locate(path, where);
   if (status != DosStatus::Ok) ThrowStatement(status);
@@ -77,16 +95,41 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   impl_ = impl.release();
 }
 
+void TextFile::OpenOnImage(const std::string& path, Impl& impl) {
+  ImageLocated where;
+  DosStatus status = LocateOnImage(path, where);
+  if (status == DosStatus::Ok) {
+    status = impl.mode == OpenMode::Input
+                 ? OpenImageFile(where, impl.imageIn)
+                 : CreateImageFile(
+                       where, impl.mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append,
+                       true, impl.imageOut);
+  }
+  if (status != DosStatus::Ok) ThrowStatement(status);
+  impl.drive = where.drive->spec.letter;
+  impl.disk = where.drive->disk;
+  impl.image = where.disk;
+}
+
 TextFile::~TextFile() {
   delete impl_;
 }
 
 void TextFile::Write(const std::string& bytes) {
-  if (!impl_->file.fd.Ok() || impl_->mode == OpenMode::Input) {
+  if (!impl_->IsOpen() || impl_->mode == OpenMode::Input) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  DosStatus status = impl_->file.Write(bytes.data(), bytes.size());
+  DosStatus status = DosStatus::Ok;
+  if (impl_->imageOut != nullptr) {
+    // Each write is on the disk, entry and all, when it returns.
+    status = impl_->imageOut->Write(bytes.data(), bytes.size());
+    std::uint16_t time = 0, date = 0;
+    DosTimeNow(time, date);
+    impl_->imageOut->Commit(time, date);
+  } else {
+    status = impl_->file.Write(bytes.data(), bytes.size());
+  }
   if (status != DosStatus::Ok) ThrowStatement(status);
 }
 
@@ -95,7 +138,7 @@ void TextFile::WriteLine(const std::string& line) {
 }
 
 std::string TextFile::ReadLine() {
-  if (!impl_->file.fd.Ok() || impl_->mode != OpenMode::Input) {
+  if (!impl_->IsOpen() || impl_->mode != OpenMode::Input) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
@@ -114,12 +157,18 @@ std::string TextFile::ReadLine() {
 }
 
 bool TextFile::Eof() {
-  if (!impl_->file.fd.Ok() || impl_->mode != OpenMode::Input) return true;
+  if (!impl_->IsOpen() || impl_->mode != OpenMode::Input) return true;
   impl_->CheckDisk();
   return !impl_->More();
 }
 
 void TextFile::Close() {
+  if (impl_->image != nullptr) {
+    impl_->imageIn.reset();
+    impl_->imageOut.reset();
+    impl_->image.reset();
+    return;
+  }
   if (!impl_->file.fd.Ok()) return;
   int error = 0;
   if (!impl_->file.fd.Close()) error = errno;

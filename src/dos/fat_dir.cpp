@@ -1,0 +1,177 @@
+#include "dos/fat_dir.h"
+
+#include <cstring>
+
+#include "dos/names.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::uint8_t kFree = 0xE5;
+constexpr std::uint8_t kKanjiE5 = 0x05;  // a first character 0xE5, stored so it is not free
+
+bool IsLongNamePart(const std::uint8_t* slot) {
+  return (slot[11] & 0x3F) == 0x0F;
+}
+
+std::uint8_t ShortNameSum(const std::uint8_t* fields) {
+  std::uint8_t sum = 0;
+  for (int i = 0; i < 11; ++i) {
+    sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + fields[i]);
+  }
+  return sum;
+}
+
+// Calls visit(offset, bytes) for each 32-byte slot of dir in order, until it says stop.
+template <class Visit>
+void ForEachSlot(FatDisk& disk, FatDir dir, Visit visit) {
+  const FatLayout& l = disk.Layout();
+  if (dir.cluster == 0) {
+    const std::uint8_t* root = disk.Read(l.RootOffset(), std::size_t{l.rootEntries} * 32);
+    for (std::uint32_t i = 0; i < l.rootEntries; ++i) {
+      if (!visit(l.RootOffset() + i * 32u, root + i * 32u)) return;
+    }
+    return;
+  }
+  for (std::uint16_t c : disk.Chain(dir.cluster)) {
+    const std::uint8_t* bytes = disk.Read(l.ClusterOffset(c), l.ClusterBytes());
+    for (std::uint32_t i = 0; i < l.ClusterBytes() / 32; ++i) {
+      if (!visit(l.ClusterOffset(c) + i * 32u, bytes + i * 32u)) return;
+    }
+  }
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 11> FieldsOf(const std::string& name) {
+  std::array<std::uint8_t, 11> fields{};
+  FcbFieldsInto(name, reinterpret_cast<char*>(fields.data()));
+  if (fields[0] == kFree) fields[0] = kKanjiE5;
+  return fields;
+}
+
+std::string NameOf(const std::array<std::uint8_t, 11>& fields) {
+  std::string base(fields.begin(), fields.begin() + 8), ext(fields.begin() + 8, fields.end());
+  if (!base.empty() && static_cast<std::uint8_t>(base[0]) == kKanjiE5) base[0] = '\xE5';
+  base.erase(base.find_last_not_of(' ') + 1);
+  ext.erase(ext.find_last_not_of(' ') + 1);
+  return ext.empty() ? base : base + "." + ext;
+}
+
+std::vector<FatEntry> ListDir(FatDisk& disk, FatDir dir) {
+  std::vector<FatEntry> entries;
+  std::vector<std::uint64_t> longName;
+  ForEachSlot(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p) {
+    if (p[0] == 0) return false;
+    if (p[0] == kFree) {
+      longName.clear();
+      return true;
+    }
+    if (IsLongNamePart(p)) {
+      longName.push_back(offset);
+      return true;
+    }
+    FatEntry e;
+    std::memcpy(e.fields.data(), p, 11);
+    e.name = NameOf(e.fields);
+    e.attribute = p[11];
+    e.time = Le16(p + 22);
+    e.date = Le16(p + 24);
+    e.cluster = Le16(p + 26);
+    e.size = Le32(p + 28);
+    e.slot = offset;
+    // A long name belongs to the entry only when it was written for this short name.
+    std::uint8_t sum = ShortNameSum(p);
+    bool ours = true;
+    for (std::uint64_t part : longName) ours = ours && disk.Read(part, 32)[13] == sum;
+    if (ours) e.longName = std::move(longName);
+    longName.clear();
+    entries.push_back(std::move(e));
+    return true;
+  });
+  return entries;
+}
+
+const FatEntry* FindEntry(const std::vector<FatEntry>& entries, const std::string& name) {
+  for (const FatEntry& e : entries) {
+    if (!e.IsLabel() && e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+FatDir DirOf(const FatDisk& disk, const FatEntry& entry) {
+  if (!disk.IsCluster(entry.cluster)) DiskDamaged();
+  return FatDir{entry.cluster};
+}
+
+DosStatus OpenDir(FatDisk& disk, const std::vector<std::string>& parts, std::size_t count,
+                  FatDir& out) {
+  FatDir dir;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::vector<FatEntry> entries = ListDir(disk, dir);
+    const FatEntry* entry = FindEntry(entries, parts[i]);
+    if (entry == nullptr || !entry->IsDirectory()) return DosStatus::PathNotFound;
+    dir = DirOf(disk, *entry);
+  }
+  out = dir;
+  return DosStatus::Ok;
+}
+
+DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
+  bool found = false, atEnd = false;
+  std::uint64_t after = 0;  // the slot after an end mark, when it is not one itself
+  ForEachSlot(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p) {
+    if (atEnd) {
+      if (p[0] != 0) after = offset;
+      return false;
+    }
+    if (p[0] != kFree && p[0] != 0) return true;
+    found = true;
+    slot = offset;
+    atEnd = p[0] == 0;
+    return atEnd;
+  });
+  // What lies past an end mark is free; a new entry there must not bring it back.
+  const std::uint8_t endMark = 0;
+  if (after != 0) disk.Write(after, &endMark, 1);
+  if (found) return DosStatus::Ok;
+  if (dir.cluster == 0) return DosStatus::DirectoryFull;
+  std::uint16_t last = disk.Chain(dir.cluster).back();
+  std::uint16_t grown = disk.FreeCluster(last);
+  if (grown == 0) return DosStatus::DiskFull;
+  const FatLayout& l = disk.Layout();
+  disk.WriteZeros(l.ClusterOffset(grown), l.ClusterBytes());
+  disk.SetNext(grown, kFatEnd);
+  disk.SetNext(last, grown);
+  disk.WriteFat();
+  slot = l.ClusterOffset(grown);
+  return DosStatus::Ok;
+}
+
+void WriteEntry(FatDisk& disk, const FatEntry& e) {
+  std::uint8_t b[32];
+  std::memcpy(b, disk.Read(e.slot, 32), 32);
+  // A slot taken afresh keeps nothing of what was there; an entry written again keeps
+  // what other systems stored beside the DOS fields.
+  if (b[0] == 0 || b[0] == kFree || IsLongNamePart(b)) std::memset(b + 12, 0, 10);
+  std::memcpy(b, e.fields.data(), 11);
+  b[11] = e.attribute;
+  b[12] = 0;  // no lower-case flags: the name is the upper-case one DOS asked for
+  PutLe16(b + 22, e.time);
+  PutLe16(b + 24, e.date);
+  PutLe16(b + 26, e.cluster);
+  PutLe32(b + 28, e.size);
+  disk.Write(e.slot, b, sizeof b);
+}
+
+void RemoveLongName(FatDisk& disk, const FatEntry& entry) {
+  for (std::uint64_t part : entry.longName) disk.Write(part, &kFree, 1);
+}
+
+void RemoveEntry(FatDisk& disk, const FatEntry& entry) {
+  RemoveLongName(disk, entry);
+  disk.Write(entry.slot, &kFree, 1);
+}
+
+}  // namespace corvane
