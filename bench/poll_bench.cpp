@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/program_view.h"
 #include "host/headless_host.h"
 #include "host/sdl_host.h"
 #include "shell/shell.h"
@@ -39,7 +40,7 @@ void RunLoop(benchmark::State& state) {
 
 void BM_HeadlessWaitingPollAndButtons(benchmark::State& state) {
   // The head command waits for a busy poll, so every waiting poll finds nothing.
-  HeadlessHost host(ParseScript("busy key Esc\n"), {});
+  HeadlessHost host(ParseScript("busy key Esc\n"), {}, ThisProgram());
   MainWindowOn(host);
   RunLoop(state);
 }
@@ -50,7 +51,7 @@ void BM_WindowWaitingPollAndButtons(benchmark::State& state) {
   if (!display || !*display) setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::unique_ptr<SdlHost> host;
   try {
-    host = std::make_unique<SdlHost>(SdlHost::Settings{1, true});
+    host = std::make_unique<SdlHost>(SdlHost::Settings{1, true}, ThisProgram());
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;

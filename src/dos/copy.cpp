@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dos/copying.h"
 #include "dos/dos.h"
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
@@ -45,19 +46,21 @@ void KernelCopy(int in, FileWriter& out) {
   }
 }
 
-// The copy in steps: false when a read failed or a write came short.
-bool CopySteps(int in, FileWriter& out) {
+// The copy in steps: DiskFull when a write came short, AccessDenied when a read failed
+// or a write was refused.
+DosStatus CopySteps(int in, FileWriter& out) {
   char* buffer = CopyBuffer();
   for (;;) {
     ssize_t got = sys::read(in, buffer, kCopyStep);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       StatusOfErrno(errno);
-      return false;
+      return DosStatus::AccessDenied;
     }
-    if (got == 0) return true;
-    if (out.Write(buffer, static_cast<std::size_t>(got)) != DosStatus::Ok) return false;
-    if (static_cast<std::size_t>(got) < kCopyStep) return true;
+    if (got == 0) return DosStatus::Ok;
+    DosStatus status = out.Write(buffer, static_cast<std::size_t>(got));
+    if (status != DosStatus::Ok) return status;
+    if (static_cast<std::size_t>(got) < kCopyStep) return DosStatus::Ok;
   }
 }
 
@@ -75,16 +78,29 @@ int SourceCode(DosStatus status) {
 
 }  // namespace
 
+int OpenCopySource(const std::string& source, Fd& in, struct stat& info) {
+  Located from;
+  DosStatus status = Locate(source, from);
+  if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &info);
+  return status == DosStatus::Ok ? 0 : SourceCode(status);
+}
+
+DosStatus CopyContents(int in, std::uint64_t size, FileWriter& out) {
+  // A file of more than one step goes through the kernel first.
+  if (size > kCopyStep) KernelCopy(in, out);
+  return CopySteps(in, out);
+}
+
+bool DateLikeSource(const FileWriter& out, const struct stat& source) {
+  const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+  return sys::futimens(out.fd.Get(), times) == 0;
+}
+
 int CopyFile(const std::string& source, const std::string& target) {
   if (OnImage(source) || OnImage(target)) return CopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};
-  {
-    Located from;
-    DosStatus status = Locate(source, from);
-    if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &sourceStat);
-    if (status != DosStatus::Ok) return SourceCode(status);
-  }
+  if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
   FileWriter out;
   {
     Located to;
@@ -92,12 +108,12 @@ int CopyFile(const std::string& source, const std::string& target) {
     if (status == DosStatus::Ok) status = CreateLocated(to, CreateMode::Truncate, out, &sourceStat);
     if (status != DosStatus::Ok) return -1;
   }
-  // A file of more than one step goes through the kernel first.
-  if (static_cast<std::uint64_t>(sourceStat.st_size) > kCopyStep) KernelCopy(in.Get(), out);
-  if (!CopySteps(in.Get(), out)) return -1;
+  if (CopyContents(in.Get(), static_cast<std::uint64_t>(sourceStat.st_size), out) !=
+      DosStatus::Ok) {
+    return -1;
+  }
   in.Close();
-  const timespec times[2] = {{0, UTIME_OMIT}, sourceStat.st_mtim};
-  bool dated = sys::futimens(out.fd.Get(), times) == 0;
+  bool dated = DateLikeSource(out, sourceStat);
   bool closed = out.fd.Close();
   return dated && closed ? 0 : -1;
 }

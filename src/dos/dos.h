@@ -96,6 +96,26 @@ std::string CurrentDirectoryOf(char letter);
 // when the source cannot be opened.
 int CopyFile(const std::string& source, const std::string& target);
 
+// ---- Safe replacement -----------------------------------------------------------------
+// A file is only ever replaced by a complete copy. The new contents are written beside
+// the target into a scratch file that has no name (or, where the disk cannot hold such
+// a file, a hidden scratch name that no file had), and take the target's place in one
+// step once complete, with the permission bits of the file they replace. Until then the
+// target is as it was; after a failure nothing of the scratch file is left, and one that
+// a killed run left is removed at the next start (UseScratchJournal). No existing file
+// other than the target is ever touched.
+
+// CopyFile's results, except that -1 leaves the target and the disk as they were, and
+// kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
+// (clusters, or the directory entry that the scratch file or a new target needs); nothing
+// was changed. When the target exists, CopyFile may still fit, copying in place.
+inline constexpr int kNoRoomBeside = -2;
+int SafeCopyFile(const std::string& source, const std::string& target);
+
+// Where the run notes its named scratch files (a host folder of the program's own, made
+// when first needed; "" notes none). Removes first the scratch files of ended runs.
+void UseScratchJournal(const std::string& hostFolder);
+
 // Four 16-bit unsigned figures; sectorsPerCluster 0xFFFF for an invalid drive.
 void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
                    std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
@@ -132,7 +152,14 @@ inline constexpr int kAttrArchive = 0x20;
 // ---- Sequential file statements -------------------------------------------------------
 // Each throws FileError or CriticalError on failure.
 
-enum class OpenMode { Input, Output, Append };
+// Replace: written whole beside the file (see Safe replacement) and put in its place by
+// Close(); the file at the path is not touched before. A Replace file that goes without
+// Close(), or is discarded, leaves the disk as it was: a write test that must not touch
+// any file of the folder is a Replace file written and discarded. A disk without room
+// for both copies fails the write with 61 (disk full), or the open with 67 when the new
+// entry has no room; Close() fails with 75 when the path names a folder or a read-only
+// file.
+enum class OpenMode { Input, Output, Append, Replace };
 
 // A text file of lines ended by CR LF, opened, used and closed within one step.
 // The destructor closes it (never throws), so nothing stays open after a failure.
@@ -149,10 +176,13 @@ class TextFile {
   std::string ReadLine();
   bool Eof();
   void Close();
+  void Discard();  // closes it; a Replace file is dropped, anything else just closed
 
  private:
   struct Impl;
   static void OpenOnImage(const std::string& path, Impl& impl);
+  void WriteOnImage(const std::string& bytes);
+  void CloseOnImage();
   Impl* impl_;
 };
 

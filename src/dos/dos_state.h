@@ -65,6 +65,7 @@ struct DosDrive {
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
+  bool namelessScratch = true;  // false once the host refused a file without a name
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,
@@ -94,6 +95,16 @@ struct SearchRecord {
   std::shared_ptr<const SearchFolder> foundFolder;
 };
 
+// The named scratch files the run has on disk, noted in a journal of the run's own
+// (locked while it runs) before each is made, so that the next start can remove those
+// a killed run left (scratch.cpp).
+struct ScratchJournal {
+  std::string folder;                          // the host folder of the journals; "" keeps none
+  std::shared_ptr<Fd> file;                    // this run's journal, made when first needed
+  std::map<std::uint64_t, std::string> notes;  // host paths by note number
+  std::uint64_t nextNote = 1;
+};
+
 struct DosState {
   std::vector<DosDrive> drives;  // in mounting order
   char current = 0;              // the current drive letter
@@ -106,6 +117,7 @@ struct DosState {
   // systems with fine time stamps (tests that look at the cache set it to 0).
   long long settleNs = 20'000'000;
   SearchRecord search;
+  ScratchJournal scratch;
 };
 
 }  // namespace corvane

@@ -118,9 +118,13 @@ DosStatus OpenDir(FatDisk& disk, const std::vector<std::string>& parts, std::siz
   return DosStatus::Ok;
 }
 
-DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
+namespace {
+
+// The first free slot of dir, and the slot after it when it is an end mark that a new
+// entry would end while the next slot does not start with one (0: no such slot).
+bool FindFreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot, std::uint64_t& after) {
   bool found = false, atEnd = false;
-  std::uint64_t after = 0;  // the slot after an end mark, when it is not one itself
+  after = 0;
   ForEachSlot(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p) {
     if (atEnd) {
       if (p[0] != 0) after = offset;
@@ -132,6 +136,19 @@ DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
     atEnd = p[0] == 0;
     return atEnd;
   });
+  return found;
+}
+
+}  // namespace
+
+bool HasFreeSlot(FatDisk& disk, FatDir dir) {
+  std::uint64_t slot = 0, after = 0;
+  return FindFreeSlot(disk, dir, slot, after);
+}
+
+DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
+  std::uint64_t after = 0;
+  bool found = FindFreeSlot(disk, dir, slot, after);
   // What lies past an end mark is free; a new entry there must not bring it back.
   const std::uint8_t endMark = 0;
   if (after != 0) disk.Write(after, &endMark, 1);
@@ -165,13 +182,32 @@ void WriteEntry(FatDisk& disk, const FatEntry& e) {
   disk.Write(e.slot, b, sizeof b);
 }
 
+namespace {
+
+// Marks the slots deleted, each run of adjacent ones in one write (a long name and its
+// entry usually are one run), in order.
+void MarkFree(FatDisk& disk, const std::vector<std::uint64_t>& slots) {
+  for (std::size_t i = 0; i < slots.size();) {
+    std::size_t n = 1;
+    while (i + n < slots.size() && slots[i + n] == slots[i] + 32 * n) ++n;
+    const std::uint8_t* at = disk.Read(slots[i], 32 * n);
+    std::vector<std::uint8_t> run(at, at + 32 * n);
+    for (std::size_t k = 0; k < n; ++k) run[32 * k] = kFree;
+    disk.Write(slots[i], run.data(), run.size());
+    i += n;
+  }
+}
+
+}  // namespace
+
 void RemoveLongName(FatDisk& disk, const FatEntry& entry) {
-  for (std::uint64_t part : entry.longName) disk.Write(part, &kFree, 1);
+  MarkFree(disk, entry.longName);
 }
 
 void RemoveEntry(FatDisk& disk, const FatEntry& entry) {
-  RemoveLongName(disk, entry);
-  disk.Write(entry.slot, &kFree, 1);
+  std::vector<std::uint64_t> slots = entry.longName;
+  slots.push_back(entry.slot);
+  MarkFree(disk, slots);
 }
 
 }  // namespace corvane

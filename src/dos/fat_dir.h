@@ -48,10 +48,12 @@ FatDir DirOf(const FatDisk& disk, const FatEntry& entry);
 // A slot for a new entry of dir; a full subdirectory grows by a cleared cluster.
 // DirectoryFull for a full root, DiskFull when no cluster is left.
 DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot);
+// Whether dir has a free slot without growing.
+bool HasFreeSlot(FatDisk& disk, FatDir dir);
 // Writes the entry's 32 bytes at its slot.
 void WriteEntry(FatDisk& disk, const FatEntry& entry);
-// Marks the entry and its long name deleted (the long name first: the file never loses
-// its short entry before its long name). Its clusters are the caller's to free.
+// Marks the entry and its long name deleted, in one write where they are adjacent (the
+// long name first where not). Its clusters are the caller's to free.
 void RemoveEntry(FatDisk& disk, const FatEntry& entry);
 // The long name of the entry goes (for a rename: it would name the old file).
 void RemoveLongName(FatDisk& disk, const FatEntry& entry);

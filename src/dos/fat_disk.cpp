@@ -145,11 +145,16 @@ void FatDisk::SetNext(std::uint16_t cluster, std::uint16_t value) {
 
 void FatDisk::WriteFat() {
   if (dirtyHigh_ == dirtyLow_) return;
-  std::size_t low = dirtyLow_, count = dirtyHigh_ - dirtyLow_;
+  std::size_t low = dirtyLow_, high = dirtyHigh_;
   dirtyLow_ = dirtyHigh_ = 0;
-  for (std::uint32_t copy = 0; copy < layout_.fatCount; ++copy) {
-    Write(layout_.FatOffset(copy) + low, fat_ + low, count);
-  }
+  if (layout_.fatCount == 1) return Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
+  // Both copies in one write, from the change in the first to the change in the second
+  // (the second made equal to the first on the way): whenever the program stops, the
+  // two FATs agree.
+  std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
+  std::vector<std::uint8_t> span(fat_ + low, fat_ + fatBytes);
+  span.insert(span.end(), fat_, fat_ + high);
+  Write(layout_.FatOffset(0) + low, span.data(), span.size());
 }
 
 std::uint32_t FatDisk::FreeClusters() const {

@@ -36,7 +36,7 @@ class FatDisk {
   bool Flush();
 
   // The FAT: the entry of a cluster; changes are kept until WriteFat, which writes the
-  // changed bytes to the first FAT and then to the other.
+  // changed bytes of both copies in one write.
   std::uint16_t Next(std::uint16_t cluster) const;
   void SetNext(std::uint16_t cluster, std::uint16_t value);
   void WriteFat();

@@ -62,11 +62,12 @@ std::size_t FatReader::Read(char* into, std::size_t count) {
   return done;
 }
 
-FatWriter::FatWriter(FatDisk& disk, FatEntry entry, bool onDisk)
+FatWriter::FatWriter(FatDisk& disk, FatEntry entry, bool onDisk, bool replace)
     : disk_(&disk), entry_(std::move(entry)), onDisk_(onDisk) {
   chain_ = FileChain(disk, entry_);
+  if (replace) chain_.swap(replaced_);
   committed_ = chain_.size();
-  size_ = entry_.size;
+  size_ = replace ? 0 : entry_.size;
 }
 
 FatWriter::~FatWriter() {
@@ -116,6 +117,8 @@ void FatWriter::Commit(std::uint16_t time, std::uint16_t date) {
   entry_.attribute |= kAttrArchive;
   WriteEntry(*disk_, entry_);
   onDisk_ = true;
+  disk_->FreeChain(replaced_);
+  replaced_.clear();
 }
 
 }  // namespace corvane

@@ -29,8 +29,10 @@ class FatReader {
 class FatWriter {
  public:
   // Writes on at the end of the file `entry` (its slot chosen). onDisk: the entry is on
-  // the disk already; otherwise the first Commit writes it into its slot.
-  FatWriter(FatDisk& disk, FatEntry entry, bool onDisk);
+  // the disk already; otherwise the first Commit writes it into its slot. With replace,
+  // the file is written anew beside its old contents, which stay whole until the first
+  // Commit puts the new clusters in their place and frees the old ones.
+  FatWriter(FatDisk& disk, FatEntry entry, bool onDisk, bool replace = false);
   // Clusters taken since the last Commit go back to the free ones.
   ~FatWriter();
   FatWriter(const FatWriter&) = delete;
@@ -48,6 +50,7 @@ class FatWriter {
   FatEntry entry_;
   bool onDisk_;
   std::vector<std::uint16_t> chain_;
+  std::vector<std::uint16_t> replaced_;  // the old clusters, freed at the first Commit
   std::size_t committed_ = 0;  // clusters of chain_ that the FAT on the disk has
   std::uint64_t size_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "dos/image_files.h"
 #include "dos/image_services.h"
 #include "dos/resolve.h"
+#include "dos/scratch.h"
 
 namespace corvane {
 
@@ -30,6 +31,7 @@ struct Source {
   Fd host;
   ImageLocated image;
   std::unique_ptr<FatReader> reader;
+  std::uint64_t size = 0;
   std::uint16_t time = 0, date = 0;
 
   DosStatus Open(const std::string& path) {
@@ -37,6 +39,7 @@ struct Source {
       DosStatus status = LocateOnImage(path, image);
       if (status == DosStatus::Ok) status = OpenImageFile(image, reader);
       if (status != DosStatus::Ok) return status;
+      size = reader->Size();
       time = image.entry->time;
       date = image.entry->date;
       return DosStatus::Ok;
@@ -45,9 +48,12 @@ struct Source {
     struct stat st {};
     DosStatus status = Locate(path, where);
     if (status == DosStatus::Ok) status = OpenLocatedFile(where, host, &st);
-    if (status == DosStatus::Ok) PackDosTime(st.st_mtime, time, date);
-    return status;
+    if (status != DosStatus::Ok) return status;
+    size = static_cast<std::uint64_t>(st.st_size);
+    PackDosTime(st.st_mtime, time, date);
+    return DosStatus::Ok;
   }
+  const ImageLocated* OnImageAt() const { return reader != nullptr ? &image : nullptr; }
   // The bytes read; -1 when the read failed.
   ssize_t Read(char* into, std::size_t count) {
     if (reader != nullptr) return static_cast<ssize_t>(reader->Read(into, count));
@@ -61,8 +67,13 @@ struct Source {
   }
 };
 
+// The target of a copy; a safe one is written beside the file it replaces and takes its
+// place only when complete.
 struct Target {
-  FileWriter host;
+  bool safe = false;
+  Located host;  // on a folder disk: where it goes, the writer, the scratch file
+  FileWriter file;
+  Scratch scratch;
   std::unique_ptr<FatWriter> image;
 
   DosStatus Create(const std::string& path, const Source& source) {
@@ -70,36 +81,38 @@ struct Target {
       ImageLocated where;
       DosStatus status = LocateOnImage(path, where);
       if (status != DosStatus::Ok) return status;
-      return CreateImageFile(where, CreateMode::Truncate, false, image,
-                             source.reader != nullptr ? &source.image : nullptr);
+      return safe ? ReplaceImageFile(where, source.size, image, source.OnImageAt())
+                  : CreateImageFile(where, CreateMode::Truncate, false, image, source.OnImageAt());
     }
-    Located where;
-    DosStatus status = Locate(path, where);
-    return status == DosStatus::Ok ? CreateLocated(where, CreateMode::Truncate, host) : status;
+    DosStatus status = Locate(path, host);
+    if (status != DosStatus::Ok) return status;
+    if (!safe) return CreateLocated(host, CreateMode::Truncate, file);
+    bool exists = false;
+    struct stat st {};
+    status = ReplaceableTarget(host, exists, st);
+    return status == DosStatus::Ok ? OpenScratch(host, source.size, file, scratch) : status;
   }
   DosStatus Write(const char* data, std::size_t count) {
-    return image != nullptr ? image->Write(data, count) : host.Write(data, count);
+    return image != nullptr ? image->Write(data, count) : file.Write(data, count);
   }
-  // Closes the target with the source's time, or with the time of now after a failure.
-  bool Finish(const Source* source) {
+  // A plain copy that failed stays, closed, as far as it came.
+  void Stop() {
+    if (safe) return;
     std::uint16_t time = 0, date = 0;
-    if (source != nullptr) {
-      time = source->time;
-      date = source->date;
-    } else {
-      DosTimeNow(time, date);
-    }
+    DosTimeNow(time, date);
+    if (image != nullptr) image->Commit(time, date);
+  }
+  // Complete: the source's time, and a safe copy put in its place.
+  DosStatus Finish(const Source& source) {
     if (image != nullptr) {
-      image->Commit(time, date);
-      return true;
+      image->Commit(source.time, source.date);
+      return DosStatus::Ok;
     }
-    if (source == nullptr) {
-      host.fd.Close();
-      return false;
-    }
-    const timespec times[2] = {{0, UTIME_OMIT}, {UnpackDosTime(time, date), 0}};
-    bool dated = sys::futimens(host.fd.Get(), times) == 0;
-    return host.fd.Close() && dated;
+    const timespec times[2] = {{0, UTIME_OMIT}, {UnpackDosTime(source.time, source.date), 0}};
+    if (sys::futimens(file.fd.Get(), times) != 0) return DosStatus::AccessDenied;
+    DosStatus status = safe ? PutInPlace(host, file, scratch) : DosStatus::Ok;
+    if (status != DosStatus::Ok) return status;
+    return file.fd.Close() ? DosStatus::Ok : DosStatus::AccessDenied;
   }
 };
 
@@ -110,25 +123,43 @@ int SourceCode(DosStatus status) {
   return static_cast<int>(own ? status : DosStatus::AccessDenied);
 }
 
-}  // namespace
+// The code of a failed copy: a safe one that found no room says so.
+int FailureCode(bool safe, DosStatus status) {
+  bool noRoom = status == DosStatus::DiskFull || status == DosStatus::DirectoryFull;
+  return safe && noRoom ? kNoRoomBeside : -1;
+}
 
-int CopyWithImages(const std::string& sourcePath, const std::string& targetPath) {
+int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe) {
   Source source;
   DosStatus status = source.Open(sourcePath);
   if (status != DosStatus::Ok) return SourceCode(status);
   Target target;
-  if (target.Create(targetPath, source) != DosStatus::Ok) return -1;
+  target.safe = safe;
+  status = target.Create(targetPath, source);
+  if (status != DosStatus::Ok) return FailureCode(safe, status);
   char* buffer = StepBuffer();
   for (;;) {
     ssize_t got = source.Read(buffer, kStep);
-    if (got < 0 || target.Write(buffer, static_cast<std::size_t>(got)) != DosStatus::Ok) {
-      // The part written stays, as a closed file.
-      target.Finish(nullptr);
-      return -1;
+    status = got < 0 ? DosStatus::AccessDenied
+                     : target.Write(buffer, static_cast<std::size_t>(got));
+    if (status != DosStatus::Ok) {
+      target.Stop();
+      return FailureCode(safe, status);
     }
     if (static_cast<std::size_t>(got) < kStep) break;
   }
-  return target.Finish(&source) ? 0 : -1;
+  status = target.Finish(source);
+  return status == DosStatus::Ok ? 0 : FailureCode(safe, status);
+}
+
+}  // namespace
+
+int CopyWithImages(const std::string& source, const std::string& target) {
+  return Copy(source, target, false);
+}
+
+int SafeCopyWithImages(const std::string& source, const std::string& target) {
+  return Copy(source, target, true);
 }
 
 }  // namespace corvane

@@ -37,21 +37,72 @@ DosStatus OpenImageFile(const ImageLocated& where, std::unique_ptr<FatReader>& o
   return DosStatus::Ok;
 }
 
+namespace {
+
+// Whether the located entry, when there is one, may be written: the disk writable, the
+// entry a file that is not read-only and not the file notSameAs.
+DosStatus Writable(const ImageLocated& where, const ImageLocated* notSameAs) {
+  RequireWritable(*where.drive);
+  if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied);
+  const FatEntry* old = where.entry;
+  if (old == nullptr) return IsValidDosName(where.name) ? DosStatus::Ok : DosStatus::BadName;
+  if (old->IsDirectory() || old->IsLabel() || (old->attribute & kAttrReadOnly) != 0) {
+    return DosStatus::AccessDenied;
+  }
+  if (notSameAs != nullptr && notSameAs->disk == where.disk && notSameAs->entry != nullptr &&
+      notSameAs->entry->slot == old->slot) {
+    return DosStatus::AccessDenied;
+  }
+  return DosStatus::Ok;
+}
+
+// A new file's entry, in a slot of its directory.
+DosStatus NewEntry(const ImageLocated& where, FatEntry& entry) {
+  DosStatus status = FreeSlot(*where.disk, where.dir, entry.slot);
+  entry.fields = FieldsOf(where.name);
+  entry.name = where.name;
+  entry.attribute = kAttrArchive;
+  DosTimeNow(entry.time, entry.date);
+  return status;
+}
+
+}  // namespace
+
+DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes) {
+  FatDisk& disk = *where.disk;
+  std::uint64_t clusterBytes = disk.Layout().ClusterBytes();
+  std::uint64_t needed = (bytes + clusterBytes - 1) / clusterBytes;
+  if (where.entry == nullptr && !HasFreeSlot(disk, where.dir)) {
+    if (where.dir.cluster == 0) return DosStatus::DirectoryFull;
+    ++needed;  // the directory grows by a cluster
+  }
+  return disk.FreeClusters() < needed ? DosStatus::DiskFull : DosStatus::Ok;
+}
+
+DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
+                           std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs) {
+  DosStatus status = Writable(where, notSameAs);
+  if (status == DosStatus::Ok) status = RoomBeside(where, bytes);
+  if (status != DosStatus::Ok) return status;
+  if (where.entry != nullptr) {
+    out = std::make_unique<FatWriter>(*where.disk, *where.entry, true, true);
+    return DosStatus::Ok;
+  }
+  FatEntry entry;
+  status = NewEntry(where, entry);
+  if (status == DosStatus::Ok) out = std::make_unique<FatWriter>(*where.disk, entry, false);
+  return status;
+}
+
 DosStatus CreateImageFile(const ImageLocated& where, CreateMode mode, bool visibleNow,
                           std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs) {
-  RequireWritable(*where.drive);
+  DosStatus status = Writable(where, notSameAs);
+  if (status != DosStatus::Ok) return status;
   FatDisk& disk = *where.disk;
-  if (!disk.Writable()) ThrowCritical(kErrPermissionDenied);
   std::uint16_t time = 0, date = 0;
   DosTimeNow(time, date);
   if (where.entry != nullptr) {
-    const FatEntry& old = *where.entry;
-    if (old.IsDirectory() || (old.attribute & kAttrReadOnly) != 0) return DosStatus::AccessDenied;
-    if (notSameAs != nullptr && notSameAs->disk == where.disk && notSameAs->entry != nullptr &&
-        notSameAs->entry->slot == old.slot) {
-      return DosStatus::AccessDenied;
-    }
-    FatEntry entry = old;
+    FatEntry entry = *where.entry;
     if (mode == CreateMode::Truncate && (entry.cluster != 0 || entry.size != 0)) {
       // As a new file: empty first, then its clusters freed (a stop between the two
       // leaves clusters that no file owns, never a file without its data).
@@ -68,15 +119,9 @@ DosStatus CreateImageFile(const ImageLocated& where, CreateMode mode, bool visib
     out = std::make_unique<FatWriter>(disk, std::move(entry), true);
     return DosStatus::Ok;
   }
-  if (!IsValidDosName(where.name)) return DosStatus::BadName;
   FatEntry entry;
-  DosStatus status = FreeSlot(disk, where.dir, entry.slot);
+  status = NewEntry(where, entry);
   if (status != DosStatus::Ok) return status;
-  entry.fields = FieldsOf(where.name);
-  entry.name = where.name;
-  entry.attribute = kAttrArchive;
-  entry.time = time;
-  entry.date = date;
   if (visibleNow) WriteEntry(disk, entry);
   out = std::make_unique<FatWriter>(disk, std::move(entry), visibleNow);
   return DosStatus::Ok;

@@ -36,6 +36,15 @@ DosStatus CreateImageFile(const ImageLocated& where, CreateMode mode, bool visib
                           std::unique_ptr<FatWriter>& out,
                           const ImageLocated* notSameAs = nullptr);
 
+// Opens the located file to be replaced by a complete copy of `bytes` bytes written beside
+// it (see FatWriter): nothing of the old file changes before the writer's Commit. The
+// checks of CreateImageFile, and DiskFull or DirectoryFull when the disk has no room for
+// the copy beside what stays on it.
+DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
+                           std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs = nullptr);
+// Whether the disk has room for a copy of `bytes` bytes beside the located file.
+DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes);
+
 // The FAT time and date of the host's clock now.
 void DosTimeNow(std::uint16_t& time, std::uint16_t& date);
 

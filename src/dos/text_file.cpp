@@ -10,6 +10,7 @@
 #include "dos/image_drive.h"
 #include "dos/image_files.h"
 #include "dos/resolve.h"
+#include "dos/scratch.h"
 #include "dos/writing.h"
 
 namespace corvane {
@@ -29,10 +30,15 @@ struct TextFile::Impl {
   char drive = 0;
   int disk = 0;     // floppies: the disk the file is on
   FileWriter file;  // the open file (its writer when not for input)
-  // A file of an image drive instead, on that disk.
+  // A file of an image drive instead, on that disk. A Replace file is kept in memory
+  // until Close() writes it beside the old one.
   std::shared_ptr<FatDisk> image;
   std::unique_ptr<FatReader> imageIn;
   std::unique_ptr<FatWriter> imageOut;
+  std::string imagePath;
+  std::string replacement;
+  Located where;    // Replace: the file to replace, and the scratch file written instead
+  Scratch scratch;
   std::string buffer;
   std::size_t at = 0;
   bool ended = false;  // nothing more to read from the host file
@@ -85,6 +91,8 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (status != DosStatus::Ok) ThrowStatement(status);
   if (mode == OpenMode::Input) {
     status = OpenLocatedFile(where, impl->file.fd);
+  } else if (mode == OpenMode::Replace) {
+    status = OpenScratch(where, 0, impl->file, impl->scratch);
   } else {
     status = CreateLocated(
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
@@ -92,6 +100,7 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (status != DosStatus::Ok) ThrowStatement(status);
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
+  if (mode == OpenMode::Replace) impl->where = std::move(where);
   impl_ = impl.release();
 }
 
@@ -99,16 +108,62 @@ void TextFile::OpenOnImage(const std::string& path, Impl& impl) {
   ImageLocated where;
   DosStatus status = LocateOnImage(path, where);
   if (status == DosStatus::Ok) {
-    status = impl.mode == OpenMode::Input
-                 ? OpenImageFile(where, impl.imageIn)
-                 : CreateImageFile(
-                       where, impl.mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append,
-                       true, impl.imageOut);
+    switch (impl.mode) {
+      case OpenMode::Input:
+        status = OpenImageFile(where, impl.imageIn);
+        break;
+      case OpenMode::Replace:
+        RequireWritable(*where.drive);
+        status = RoomBeside(where, 0);
+        break;
+      default:
+        status = CreateImageFile(
+            where, impl.mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, true,
+            impl.imageOut);
+    }
   }
   if (status != DosStatus::Ok) ThrowStatement(status);
   impl.drive = where.drive->spec.letter;
   impl.disk = where.drive->disk;
   impl.image = where.disk;
+  impl.imagePath = path;
+}
+
+void TextFile::WriteOnImage(const std::string& bytes) {
+  Impl& impl = *impl_;
+  DosStatus status = DosStatus::Ok;
+  if (impl.mode == OpenMode::Replace) {
+    ImageLocated where;
+    status = LocateOnImage(impl.imagePath, where);
+    if (status == DosStatus::Ok) status = RoomBeside(where, impl.replacement.size() + bytes.size());
+    if (status == DosStatus::Ok) impl.replacement += bytes;
+  } else {
+    // Each write is on the disk, entry and all, when it returns.
+    status = impl.imageOut->Write(bytes.data(), bytes.size());
+    std::uint16_t time = 0, date = 0;
+    DosTimeNow(time, date);
+    impl.imageOut->Commit(time, date);
+  }
+  if (status != DosStatus::Ok) ThrowStatement(status);
+}
+
+void TextFile::CloseOnImage() {
+  Impl& impl = *impl_;
+  std::shared_ptr<FatDisk> disk = std::move(impl.image);
+  impl.imageIn.reset();
+  impl.imageOut.reset();
+  if (impl.mode != OpenMode::Replace) return;
+  std::string bytes = std::move(impl.replacement);
+  ImageLocated where;
+  std::unique_ptr<FatWriter> out;
+  DosStatus status = LocateOnImage(impl.imagePath, where);
+  if (status == DosStatus::Ok && where.disk != disk) ThrowCritical(kErrDiskNotReady);
+  if (status == DosStatus::Ok) status = ReplaceImageFile(where, bytes.size(), out);
+  if (status == DosStatus::Ok) status = out->Write(bytes.data(), bytes.size());
+  if (status != DosStatus::Ok) ThrowStatement(status);
+  std::uint16_t time = 0, date = 0;
+  DosTimeNow(time, date);
+  out->Commit(time, date);
 }
 
 TextFile::~TextFile() {
@@ -120,16 +175,8 @@ void TextFile::Write(const std::string& bytes) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  DosStatus status = DosStatus::Ok;
-  if (impl_->imageOut != nullptr) {
-    // Each write is on the disk, entry and all, when it returns.
-    status = impl_->imageOut->Write(bytes.data(), bytes.size());
-    std::uint16_t time = 0, date = 0;
-    DosTimeNow(time, date);
-    impl_->imageOut->Commit(time, date);
-  } else {
-    status = impl_->file.Write(bytes.data(), bytes.size());
-  }
+  if (impl_->image != nullptr) return WriteOnImage(bytes);
+  DosStatus status = impl_->file.Write(bytes.data(), bytes.size());
   if (status != DosStatus::Ok) ThrowStatement(status);
 }
 
@@ -164,15 +211,30 @@ bool TextFile::Eof() {
 
 void TextFile::Close() {
   if (impl_->image != nullptr) {
-    impl_->imageIn.reset();
-    impl_->imageOut.reset();
-    impl_->image.reset();
-    return;
+    if (impl_->mode == OpenMode::Replace) impl_->CheckDisk();
+    return CloseOnImage();
   }
   if (!impl_->file.fd.Ok()) return;
+  if (impl_->mode == OpenMode::Replace) {
+    impl_->CheckDisk();
+    DosStatus status = PutInPlace(impl_->where, impl_->file, impl_->scratch);
+    if (status != DosStatus::Ok) {
+      Discard();
+      ThrowStatement(status);
+    }
+  }
   int error = 0;
   if (!impl_->file.fd.Close()) error = errno;
   if (error != 0 && impl_->mode != OpenMode::Input) ThrowStatement(StatusOfErrno(error));
+}
+
+void TextFile::Discard() {
+  impl_->replacement.clear();
+  impl_->imageIn.reset();
+  impl_->imageOut.reset();
+  impl_->image.reset();
+  impl_->scratch.Remove();
+  impl_->file.fd.Close();
 }
 
 }  // namespace corvane

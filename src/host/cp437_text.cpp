@@ -1,6 +1,6 @@
 #include "host/cp437_text.h"
 
-#include "ui/cp437.h"
+#include "host/cp437.h"
 
 namespace corvane {
 

@@ -6,10 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "dos/dos.h"
 #include "host/png.h"
 #include "host/text_capture.h"
-#include "state.h"
 
 namespace corvane {
 
@@ -29,29 +27,20 @@ std::string Describe(const ScriptCommand& c) {
   return "line " + std::to_string(c.line) + " (" + c.source + ")";
 }
 
-void WriteStatus(const std::string& path) {
-  std::string drive = "C";
-  CurrentDriveLetter(drive);
+// Writes a text whole, or throws naming what it is.
+void WriteFile(const std::string& path, const std::string& text, const char* what) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "beeps=" << M.screen.beeps << '\n'
-      << "pointer=" << (M.tk.mousePresent && M.screen.pointerLevel == 0 ? "visible" : "hidden")
-      << '\n'
-      << "mode=" << (M.screen.graphics ? "graphics" : "text") << '\n'
-      << "drive=" << drive[0] << '\n'
-      << "dir=" << CurrentDirectoryOf(drive[0]) << '\n';
-  for (char letter : MountedDrives())
-    if (IsFloppy(letter)) {
-      int disk = DiskInDrive(letter);
-      out << "disk." << letter << '=' << (disk ? std::to_string(disk) : "none") << '\n';
-    }
+  out << text;
   out.close();
-  if (!out) throw std::runtime_error("cannot write the status file " + path);
+  if (!out) throw std::runtime_error(std::string("cannot write the ") + what + " file " + path);
 }
 
 }  // namespace
 
-HeadlessHost::HeadlessHost(std::vector<ScriptCommand> commands, Settings settings)
+HeadlessHost::HeadlessHost(std::vector<ScriptCommand> commands, Settings settings,
+                           ProgramView program)
     : commands_(std::move(commands)),
+      program_(std::move(program)),
       settings_(settings),
       clock_(std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
                  .count()),
@@ -116,26 +105,11 @@ void HeadlessHost::Carry(const ScriptCommand& c, std::string& key) {
       clock_ = c.seconds;
       break;
     case Kind::Disk:
-      if (!IsFloppy(c.drive))
-        throw HostEnd{1,
-                      "corvane: " + Describe(c) + ": drive " + c.drive + ": is not a floppy drive"};
-      if (c.disk == ScriptCommand::kNextDisk)
-        InsertNextDisk(c.drive);
-      else if (c.disk == ScriptCommand::kEject)
-        EjectDisk(c.drive);
-      else
-        InsertDisk(c.drive, c.disk);
-      break;
     case Kind::Shot:
     case Kind::Text:
     case Kind::Status:
       try {
-        if (c.kind == Kind::Shot)
-          WritePng(c.file, M.screen);
-        else if (c.kind == Kind::Text)
-          WriteScreenText(c.file, M.screen);
-        else
-          WriteStatus(c.file);
+        Report(c);
       } catch (const std::runtime_error& e) {
         throw HostEnd{1, "corvane: " + Describe(c) + ": " + e.what()};
       }
@@ -143,6 +117,20 @@ void HeadlessHost::Carry(const ScriptCommand& c, std::string& key) {
   }
   // The program's mouse reads pace the script: the new state holds for two of them.
   if (c.IsMouse() && settings_.mouse) holdReads_ = 2;
+}
+
+void HeadlessHost::Report(const ScriptCommand& c) {
+  static const Frame kBlank;
+  const Frame& frame = program_.frame ? *program_.frame : kBlank;
+  if (c.kind == Kind::Disk) {
+    if (program_.changeDisk) program_.changeDisk(c.drive, c.disk);
+  } else if (c.kind == Kind::Shot) {
+    WritePng(c.file, frame);
+  } else if (c.kind == Kind::Text) {
+    WriteScreenText(c.file, frame);
+  } else {
+    WriteFile(c.file, program_.status ? program_.status() : std::string(), "status");
+  }
 }
 
 bool HeadlessHost::RunHead(bool busy, std::string& key) {

@@ -21,7 +21,7 @@ class HeadlessHost : public Host {
     double stuckSeconds = 60;
   };
 
-  HeadlessHost(std::vector<ScriptCommand> commands, Settings settings);
+  HeadlessHost(std::vector<ScriptCommand> commands, Settings settings, ProgramView program = {});
   ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
@@ -42,10 +42,13 @@ class HeadlessHost : public Host {
   // Carries out the head command if it is due at this kind of point; true if it did.
   bool RunHead(bool busy, std::string& key);
   void Carry(const ScriptCommand& c, std::string& key);
+  // Carries out a command that asks the program or writes a file.
+  void Report(const ScriptCommand& c);
   void CheckStuck() const;
   void Watch();
 
   std::vector<ScriptCommand> commands_;
+  ProgramView program_;
   Settings settings_;
   std::size_t next_ = 0;
   int holdReads_ = 0;  // mouse reads still to come before the next command

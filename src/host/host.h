@@ -1,8 +1,12 @@
 #pragma once
 // The one small interface between the program and the machine it runs on: a window
 // (or a script, headless), the keyboard, the pointer, the speaker and the clock.
-// Nothing outside src/host knows which backend is behind it.
+// Nothing outside src/host knows which backend is behind it, and the backends know
+// nothing of the program but the frame it draws and the few calls of ProgramView.
+#include <functional>
 #include <string>
+
+#include "host/frame.h"
 
 namespace corvane {
 
@@ -25,6 +29,25 @@ struct MouseSample {
 struct HostEnd {
   int status = 0;
   std::string message;  // printed to standard error when not empty
+};
+
+// Disk changes of a floppy drive besides "disk n".
+inline constexpr int kNextDisk = -1;
+inline constexpr int kEjectDisk = 0;
+
+// What a backend sees of the program it runs. A call left empty is done without.
+struct ProgramView {
+  const Frame* frame = nullptr;  // the screen as the program draws it
+  // Whether the program shows its mouse pointer now.
+  std::function<bool()> pointerShown;
+  // The window title.
+  std::function<std::string()> title;
+  // Puts disk n (or kNextDisk, kEjectDisk) in floppy drive `drive`, 0 meaning the
+  // first floppy drive (none: nothing happens). Throws std::runtime_error naming the
+  // fault (a drive that is no floppy drive).
+  std::function<void(char drive, int disk)> changeDisk;
+  // The state of the program as `key=value` lines, one each.
+  std::function<std::string()> status;
 };
 
 class Host {

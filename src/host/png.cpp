@@ -10,11 +10,11 @@
 
 namespace corvane {
 
-void WritePng(const std::string& path, const Screen& screen) {
-  std::array<std::uint32_t, 16> argb = PaletteArgb(screen.palette);
+void WritePng(const std::string& path, const Frame& frame) {
+  std::array<std::uint32_t, 16> argb = PaletteArgb(frame.palette);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-  for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
-    std::uint32_t c = argb[screen.pixels[i] & 15];
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    std::uint32_t c = argb[frame.pixels[i] & 15];
     rgb[3 * i] = static_cast<std::uint8_t>(c >> 16);
     rgb[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
     rgb[3 * i + 2] = static_cast<std::uint8_t>(c);

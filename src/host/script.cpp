@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "host/cp437_text.h"
-#include "ui/input.h"
+#include "host/keys.h"
 
 namespace corvane {
 
@@ -163,9 +163,9 @@ struct LineParser {
       c.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(w[1][0])));
       std::optional<long> n = Integer(w[2]);
       if (w[2] == "next") {
-        c.disk = ScriptCommand::kNextDisk;
+        c.disk = kNextDisk;
       } else if (w[2] == "eject") {
-        c.disk = ScriptCommand::kEject;
+        c.disk = kEjectDisk;
       } else if (n && *n >= 1 && *n <= 99) {
         c.disk = static_cast<int>(*n);
       } else {

@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host.h"
+
 namespace corvane {
 
 struct ScriptCommand {
   enum class Kind { Key, Move, Press, Release, Wait, Clock, Disk, Shot, Text, Status };
-  static constexpr int kNextDisk = -1;
-  static constexpr int kEject = 0;
-
   Kind kind = Kind::Key;
   bool busy = false;   // carried out at a busy poll instead of a waiting one
   std::string key;     // Key: the key as the key poll gives it
@@ -19,7 +18,7 @@ struct ScriptCommand {
   bool right = false;  // Press: the right button instead of the left
   double seconds = 0;  // Wait: seconds to add; Clock: the time since the epoch
   char drive = 0;      // Disk
-  int disk = 0;        // Disk: a disk number, kNextDisk or kEject
+  int disk = 0;        // Disk: a disk number, kNextDisk or kEjectDisk
   std::string file;    // Shot, Text, Status
   int line = 0;        // where it was written, for messages
   std::string source;

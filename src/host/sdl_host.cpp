@@ -9,11 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "dos/dos.h"
 #include "host/cp437_text.h"
 #include "host/frame.h"
-#include "state.h"
-#include "ui/input.h"
+#include "host/keys.h"
 
 namespace corvane {
 
@@ -94,6 +92,8 @@ struct SdlHost::Impl {
   std::string title;
   SDL_AudioDeviceID audio = 0;
   bool audioTried = false;
+  ProgramView program;
+  Frame blank;  // shown when the program gives no frame
 
   ~Impl() {
     if (audio) SDL_CloseAudioDevice(audio);
@@ -127,15 +127,19 @@ struct SdlHost::Impl {
   }
 
   void UpdateTitle() {
-    std::string t = "Corvane";
-    if (char f = FirstFloppy()) {
-      int disk = DiskInDrive(f);
-      t += std::string(" - drive ") + f + ": " +
-           (disk ? "disk " + std::to_string(disk) : std::string("no disk"));
-    }
+    std::string t = program.title ? program.title() : "Corvane";
     if (t != title) {
       title = t;
       SDL_SetWindowTitle(window, title.c_str());
+    }
+  }
+
+  void ChangeDisk(int disk) {
+    if (!program.changeDisk) return;
+    try {
+      program.changeDisk(0, disk);
+    } catch (const std::runtime_error&) {
+      // A key the window cannot act on changes nothing.
     }
   }
 
@@ -147,7 +151,7 @@ struct SdlHost::Impl {
       SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
       mustShow = dropText = true;
     } else if (ctrl && (key.sym == SDLK_F3 || key.sym == SDLK_F4)) {
-      if (char f = FirstFloppy()) key.sym == SDLK_F4 ? InsertNextDisk(f) : EjectDisk(f);
+      ChangeDisk(key.sym == SDLK_F4 ? kNextDisk : kEjectDisk);
     } else if (alt && !ctrl && !(key.mod & KMOD_MODE) && key.sym >= SDLK_a && key.sym <= SDLK_z) {
       PushKey(AltKey(static_cast<char>(key.sym)));
       dropText = true;
@@ -198,16 +202,17 @@ struct SdlHost::Impl {
   }
 
   void Show(Clock::time_point now) {
-    bool pointer = mouse && M.screen.graphics && M.screen.pointerLevel == 0;
+    const Frame& screen = *program.frame;
+    bool pointer = mouse && screen.graphics && program.pointerShown && program.pointerShown();
     if (pointer != pointerShown) {
       SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
       pointerShown = pointer;
     }
     UpdateTitle();
-    if (!mustShow && M.screen.version == shownVersion) return;
-    if (M.screen.graphics) {
-      std::array<std::uint32_t, 16> argb = PaletteArgb(M.screen.palette);
-      const std::uint8_t* p = M.screen.pixels.data();
+    if (!mustShow && screen.version == shownVersion) return;
+    if (screen.graphics) {
+      std::array<std::uint32_t, 16> argb = PaletteArgb(screen.palette);
+      const std::uint8_t* p = screen.pixels.data();
       for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = argb[p[i] & 15];
     } else {
       std::fill(frame.begin(), frame.end(), 0xFF000000u);  // the empty text screen
@@ -217,7 +222,7 @@ struct SdlHost::Impl {
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    shownVersion = M.screen.version;
+    shownVersion = screen.version;
     mustShow = false;
     lastPresent = now;
   }
@@ -243,6 +248,7 @@ struct SdlHost::Impl {
   }
 
   void Open(const Settings& settings) {
+    if (!program.frame) program.frame = &blank;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
       throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
     mouse = settings.mouse;
@@ -295,7 +301,8 @@ struct SdlHost::Impl {
   }
 };
 
-SdlHost::SdlHost(Settings settings) : impl_(std::make_unique<Impl>()) {
+SdlHost::SdlHost(Settings settings, ProgramView program) : impl_(std::make_unique<Impl>()) {
+  impl_->program = std::move(program);
   impl_->Open(settings);
 }
 

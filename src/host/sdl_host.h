@@ -14,7 +14,7 @@ class SdlHost : public Host {
   };
 
   // Opens the window; throws std::runtime_error when there is no display.
-  explicit SdlHost(Settings settings);
+  SdlHost(Settings settings, ProgramView program);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

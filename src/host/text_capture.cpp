@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "host/cp437_text.h"
-#include "ui/glyphs.h"
+#include "host/glyphs.h"
 
 namespace corvane {
 
@@ -35,13 +35,13 @@ const std::map<Pattern, unsigned char>& GlyphIndex() {
 
 }  // namespace
 
-unsigned char CellCharacter(const Screen& screen, int row, int column) {
+unsigned char CellCharacter(const Frame& frame, int row, int column) {
   int x0 = (column - 1) * 8, y0 = (row - 1) * 16;
   int ink = 0;
   Pattern p{};
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x) {
-      int c = screen.At(x0 + x, y0 + y);
+      int c = frame.At(x0 + x, y0 + y);
       if (c == 0) continue;
       if (ink != 0 && c != ink) return ' ';
       ink = c;
@@ -51,13 +51,13 @@ unsigned char CellCharacter(const Screen& screen, int row, int column) {
   return found == GlyphIndex().end() ? ' ' : found->second;
 }
 
-std::vector<std::string> ScreenText(const Screen& screen) {
+std::vector<std::string> ScreenText(const Frame& frame) {
   std::vector<std::string> lines;
   for (int row = 1; row <= kTextRows; ++row) {
     std::string line;
     std::size_t kept = 0;
     for (int column = 1; column <= kTextColumns; ++column) {
-      unsigned char c = CellCharacter(screen, row, column);
+      unsigned char c = CellCharacter(frame, row, column);
       line += Cp437ToUtf8(c);
       if (c != ' ') kept = line.size();
     }
@@ -67,9 +67,9 @@ std::vector<std::string> ScreenText(const Screen& screen) {
   return lines;
 }
 
-void WriteScreenText(const std::string& path, const Screen& screen) {
+void WriteScreenText(const std::string& path, const Frame& frame) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : ScreenText(screen)) out << line << '\n';
+  for (const std::string& line : ScreenText(frame)) out << line << '\n';
   out.close();
   if (!out) throw std::runtime_error("cannot write the text file " + path);
 }

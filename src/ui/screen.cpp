@@ -3,29 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/glyphs.h"
 #include "state.h"
-#include "ui/glyphs.h"
 
 namespace corvane {
-
-std::array<Rgb, 16> DefaultPalette() {
-  return {{{0, 0, 0},
-           {0, 0, 42},
-           {0, 42, 0},
-           {0, 42, 42},
-           {42, 0, 0},
-           {42, 0, 42},
-           {42, 21, 0},
-           {42, 42, 42},
-           {21, 21, 21},
-           {21, 21, 63},
-           {21, 63, 21},
-           {21, 63, 63},
-           {63, 21, 21},
-           {63, 21, 63},
-           {63, 63, 21},
-           {63, 63, 63}}};
-}
 
 namespace {
 

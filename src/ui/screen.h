@@ -7,36 +7,19 @@
 #include <string_view>
 #include <vector>
 
+#include "host/frame.h"
+
 namespace corvane {
 
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
-inline constexpr int kTextRows = 30;
-inline constexpr int kTextColumns = 80;
-
-// A palette entry on the VGA DAC's 0..63 scale.
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  bool operator==(const Rgb&) const = default;
-};
-
-std::array<Rgb, 16> DefaultPalette();
-
-struct Screen {
-  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kScreenWidth * kScreenHeight, 0);
-  std::array<Rgb, 16> palette = DefaultPalette();
+// The frame the host shows, with the drawing state of the program around it.
+struct Screen : Frame {
   int textRow = 1;
   int textColumn = 1;
   int colour = 15;
-  bool graphics = false;  // false: the text screen (before start-up and after Quit)
   // Pointer visibility level: shown only at 0; each hide lowers it, each show raises
   // it but never above 0. -1 after a mouse reset.
   int pointerLevel = -1;
   long beeps = 0;
-  // Grows with every change of pixels or palette, so a backend can tell when to show.
-  std::uint64_t version = 0;
-
-  std::uint8_t At(int x, int y) const { return pixels[y * kScreenWidth + x]; }
 };
 
 // A saved copy of an inclusive rectangle of pixels.

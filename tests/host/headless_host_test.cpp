@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include "host/corvane_main.h"
 #include "state.h"
 #include "support/headless.h"
 #include "ui/input.h"
@@ -141,59 +140,43 @@ TEST(HeadlessHost, StuckWhenNoCommandCanBeCarriedOut) {
   }
 }
 
-TEST(HeadlessHost, DiskCommandNeedsAFloppyDrive) {
-  Runner r("disk Q 1\n");
+TEST(HeadlessHost, DiskCommandsGoToTheProgramAndItsRefusalNamesTheLine) {
+  std::vector<std::pair<char, int>> changes;
+  ProgramView program;
+  program.changeDisk = [&](char drive, int disk) {
+    if (drive == 'Q') throw std::runtime_error("drive Q: is not a floppy drive");
+    changes.emplace_back(drive, disk);
+  };
+  HeadlessHost host(ParseScript("disk A 3\ndisk B next\ndisk A eject\ndisk Q 1\n"), {}, program);
   try {
-    r.host.PollKey(kWaiting);
+    host.PollKey(kWaiting);
     ADD_FAILURE() << "no failure";
   } catch (const HostEnd& end) {
     EXPECT_EQ(end.status, 1);
-    EXPECT_THAT(end.message, HasSubstr("drive Q: is not a floppy drive"));
+    EXPECT_THAT(end.message, HasSubstr("line 4 (disk Q 1): drive Q: is not a floppy drive"));
   }
+  using Change = std::pair<char, int>;
+  EXPECT_EQ(changes, (std::vector<Change>{{'A', 3}, {'B', kNextDisk}, {'A', kEjectDisk}}));
 }
 
-// Whole runs of the program, for the exit statuses.
-TEST(HeadlessRun, ExitStatuses) {
-  struct Case {
-    const char* script;
-    int status;
-    const char* message;
-  } cases[] = {
-      {"key Esc\n", 0, ""},
-      {"key Esc\nkey Enter\n", 3, "line 2 (key Enter) was not carried out"},
-      {"key Esc\n\nfly away\n", 2, "script line 3 (fly away): unknown command"},
-      {"shot $DIR/no/such/folder/a.png\n", 1, "line 1 (shot"},
-  };
-  for (const Case& c : cases) {
-    testing::TempFolder dir;
-    testing::HeadlessRun run = testing::RunHeadless(dir, c.script);
-    EXPECT_EQ(run.status, c.status) << c.script << run.message;
-    EXPECT_THAT(run.message, HasSubstr(c.message)) << c.script;
+TEST(HeadlessHost, ShotTextAndStatusWriteWhatTheProgramShows) {
+  testing::TempFolder dir;
+  Frame frame;
+  frame.graphics = true;
+  ProgramView program;
+  program.frame = &frame;
+  program.status = [] { return std::string("mode=graphics\n"); };
+  std::string d = dir.path().string();
+  HeadlessHost host(
+      ParseScript("shot " + d + "/s.png\ntext " + d + "/t.txt\nstatus " + d + "/st.txt\n"), {},
+      program);
+  try {
+    host.PollKey(kWaiting);
+  } catch (const HostEnd&) {
   }
-}
-
-TEST(HeadlessRun, MissingScriptIsABadOption) {
-  testing::TempFolder dir;
-  char a0[] = "corvane", a1[] = "--headless";
-  std::string path = (dir / "none.txt").string();
-  char* argv[] = {a0, a1, path.data(), nullptr};
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(CorvaneMain(3, argv), 2);
-  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("cannot read the script"));
-}
-
-TEST(HeadlessRun, StatusReportsTheMachineAndDiskCommandsChangeDisks) {
-  testing::TempFolder dir;
-  testing::HeadlessRun run = testing::RunHeadless(
-      dir,
-      "status $DIR/1.txt\ndisk A next\ndisk A eject\nstatus $DIR/2.txt\ndisk a 7\n"
-      "status $DIR/3.txt\n");
-  ASSERT_EQ(run.status, 0) << run.message;
-  EXPECT_EQ(testing::ReadText(dir / "1.txt"),
-            "beeps=0\npointer=visible\nmode=graphics\ndrive=C\ndir=\\\ndisk.A=1\n");
-  EXPECT_THAT(testing::ReadText(dir / "2.txt"), HasSubstr("\ndisk.A=none\n"));
-  EXPECT_THAT(testing::ReadText(dir / "3.txt"), HasSubstr("\ndisk.A=7\n"));
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "A" / "DISK02"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "s.png"));
+  EXPECT_EQ(testing::ReadText(dir / "t.txt"), std::string(30, '\n'));
+  EXPECT_EQ(testing::ReadText(dir / "st.txt"), "mode=graphics\n");
 }
 
 }  // namespace

@@ -83,9 +83,9 @@ TEST(Script, CommandsInOrder) {
   EXPECT_FALSE(s[9].busy);
   EXPECT_DOUBLE_EQ(s[11].seconds, 1.5);
   EXPECT_EQ(s[12].drive, 'A');
-  EXPECT_EQ(s[12].disk, ScriptCommand::kNextDisk);
+  EXPECT_EQ(s[12].disk, kNextDisk);
   EXPECT_EQ(s[13].disk, 3);
-  EXPECT_EQ(s[14].disk, ScriptCommand::kEject);
+  EXPECT_EQ(s[14].disk, kEjectDisk);
   EXPECT_EQ(s[15].file, "out dir/a.png");
   EXPECT_TRUE(s[16].busy);
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/glyphs.h"
+#include "host/glyphs.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/corvane_main.h"
+#include "app/corvane_main.h"
 
 namespace corvane::testing {
 

@@ -1,4 +1,4 @@
-#include "host/corvane_main.h"
+#include "app/corvane_main.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -8,8 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/options.h"
+#include "app/program_view.h"
 #include "host/headless_host.h"
-#include "host/options.h"
 #include "host/script.h"
 #include "host/sdl_host.h"
 #include "shell/shell.h"
@@ -93,16 +94,19 @@ int CorvaneMain(int argc, char** argv) {
   } catch (const std::invalid_argument& e) {
     return Fail(2, e.what());
   }
+  // Scratch files that a killed run left behind go before anything else is done.
+  UseScratchJournal(DataHome() + "/corvane");
   M.printer = options.printer;
   M.memoryKB = options.memoryKB;
 
   if (options.headless) {
-    HeadlessHost host(std::move(script), {.mouse = !options.noMouse});
+    HeadlessHost host(std::move(script), {.mouse = !options.noMouse}, ThisProgram());
     return RunProgram(host, [&] { return host.ProgramQuit(); });
   }
   std::unique_ptr<SdlHost> window;
   try {
-    window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse});
+    window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse},
+                                       ThisProgram());
   } catch (const std::runtime_error& e) {
     return Fail(1, e.what());
   }

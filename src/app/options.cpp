@@ -1,4 +1,4 @@
-#include "host/options.h"
+#include "app/options.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -37,7 +37,7 @@ long Number(const std::string& option, const std::string& text, long low, long h
   return value;
 }
 
-// L=DIR[,SIZE][,ro] (SIZE only for floppies).
+// L=DIR[,ro] for a fixed disk; L=DIR[,SIZE][,ro][,img] or L=FILE[,ro] for a floppy drive.
 DriveSpec DriveOption(const std::string& option, const std::string& value, bool floppy) {
   std::size_t eq = value.find('=');
   if (eq != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
@@ -47,11 +47,16 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
   d.floppy = floppy;
   std::vector<std::string> parts = SplitCommas(value.substr(2));
   if (parts[0].empty()) throw OptionError(option + ": drive " + d.letter + ": has no folder");
+  bool sized = false, images = false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string& p = parts[i];
     if (p == "ro") {
       d.readOnly = true;
+    } else if (floppy && p == "img") {
+      images = true;
     } else if (floppy && !p.empty() && p.find_first_not_of("0123456789") == std::string::npos) {
+      if (sized) throw OptionError(option + ": drive " + d.letter + ": has more than one size");
+      sized = true;
       static constexpr int kSizes[] = {360, 720, 1200, 1440, 2880};
       long size = Number(option, p, 0, 100000);
       if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes))
@@ -63,9 +68,22 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
     }
   }
   std::error_code ec;
-  if (!fs::is_directory(parts[0], ec))
-    throw OptionError(option + ": the folder " + parts[0] + " of drive " + d.letter +
-                      ": does not exist");
+  fs::file_status status = fs::status(parts[0], ec);
+  std::string drive = std::string(" of drive ") + d.letter + ":";
+  if (floppy && (fs::is_regular_file(status) || fs::is_block_file(status))) {
+    // One disk: an image file or a floppy device, its size on the disk itself.
+    if (sized)
+      throw OptionError(option + ": the disk image " + parts[0] + drive +
+                        " has the size its boot sector gives");
+    d.disks = DiskKind::File;
+  } else if (fs::is_directory(status)) {
+    if (images) d.disks = DiskKind::Images;
+  } else if (fs::exists(status)) {
+    throw OptionError(option + ": " + parts[0] + drive + " is not a folder" +
+                      (floppy ? ", an image file or a block device" : ""));
+  } else {
+    throw OptionError(option + ": the folder " + parts[0] + drive + " does not exist");
+  }
   d.hostDir = fs::absolute(parts[0], ec).lexically_normal().string();
   return d;
 }
@@ -138,8 +156,12 @@ std::string UsageText() {
          "Corvane backs up files to floppy disk sets or folders and restores them.\n"
          "\n"
          "  --drive L=DIR[,ro]           drive L: is the folder DIR (ro: write-protected)\n"
-         "  --floppy L=DIR[,SIZE][,ro]   drive L: is a floppy drive whose disks live in DIR\n"
-         "                               (SIZE in KB: 360, 720, 1200, 1440 or 2880)\n"
+         "  --floppy L=DIR[,SIZE][,ro][,img]\n"
+         "                               drive L: is a floppy drive whose disks live in DIR\n"
+         "                               (SIZE in KB: 360, 720, 1200, 1440 or 2880), with\n"
+         "                               img as FAT12 image files DISK01.IMG, DISK02.IMG, ...\n"
+         "  --floppy L=FILE[,ro]         drive L: holds the one disk that the FAT12 image\n"
+         "                               file or block device FILE (/dev/fd0) is\n"
          "  --printer DEST               a file to append printed bytes to, or |COMMAND\n"
          "                               (default: |lp -o raw)\n"
          "  --headless SCRIPT            no window: run the commands of SCRIPT (- for input)\n"

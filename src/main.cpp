@@ -1,3 +1,0 @@
-#include "host/corvane_main.h"
-
-int main(int argc, char** argv) { return corvane::CorvaneMain(argc, argv); }
