@@ -65,7 +65,7 @@ struct DosDrive {
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
-  bool namelessScratch = true;  // false once the host refused a file without a name
+  bool namelessScratch = true;     // false once the host refused a file without a name
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,

@@ -112,8 +112,8 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
     }
     bool oneDisk = spec.floppy && spec.disks == DiskKind::File;
     if (oneDisk ? !IsImageOrDevice(spec.hostDir) : !IsFolder(spec.hostDir)) {
-      throw std::invalid_argument((oneDisk ? "no such image file or device: " : "no such folder: ") +
-                                  spec.hostDir);
+      throw std::invalid_argument(
+          (oneDisk ? "no such image file or device: " : "no such folder: ") + spec.hostDir);
     }
     if (spec.floppy && FloppyGeometryOf(spec.sizeKB) == nullptr) {
       throw std::invalid_argument("unknown floppy size: " + std::to_string(spec.sizeKB));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dos/dos.h"
 #include "dos/names.h"
 
 namespace corvane {
@@ -163,6 +164,27 @@ DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
   disk.SetNext(last, grown);
   disk.WriteFat();
   slot = l.ClusterOffset(grown);
+  return DosStatus::Ok;
+}
+
+DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry) {
+  entry.cluster = disk.FreeCluster(0);
+  if (entry.cluster == 0) return DosStatus::DiskFull;
+  entry.attribute = kAttrDirectory;
+  entry.size = 0;
+  const FatLayout& l = disk.Layout();
+  disk.WriteZeros(l.ClusterOffset(entry.cluster), l.ClusterBytes());
+  FatEntry dot = entry, dotDot = entry;
+  dot.fields = FieldsOf(".");
+  dot.slot = l.ClusterOffset(entry.cluster);
+  dotDot.fields = FieldsOf("..");
+  dotDot.cluster = parent.cluster;
+  dotDot.slot = dot.slot + 32;
+  WriteEntry(disk, dot);
+  WriteEntry(disk, dotDot);
+  disk.SetNext(entry.cluster, kFatEnd);
+  disk.WriteFat();
+  WriteEntry(disk, entry);
   return DosStatus::Ok;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos.h"
 #include "dos/fat_disk.h"
 #include "dos/host_io.h"
 
@@ -15,16 +16,16 @@ namespace corvane {
 inline constexpr std::uint8_t kAttrLabel = 0x08;
 
 struct FatEntry {
-  std::string name;                 // NAME.EXT as DOS shows it ("." and ".." too)
+  std::string name;                       // NAME.EXT as DOS shows it ("." and ".." too)
   std::array<std::uint8_t, 11> fields{};  // the blank-padded name as stored
   std::uint8_t attribute = 0;
   std::uint16_t time = 0, date = 0;
   std::uint16_t cluster = 0;  // the first cluster; 0 for an empty file (and for the root)
   std::uint32_t size = 0;
-  std::uint64_t slot = 0;                // where its 32 bytes are on the disk
+  std::uint64_t slot = 0;               // where its 32 bytes are on the disk
   std::vector<std::uint64_t> longName;  // the slots of its long name, if it has one
 
-  bool IsDirectory() const { return (attribute & 0x10) != 0; }
+  bool IsDirectory() const { return (attribute & kAttrDirectory) != 0; }
   bool IsLabel() const { return (attribute & kAttrLabel) != 0; }
   bool IsDots() const { return fields[0] == '.'; }
 };
@@ -50,6 +51,10 @@ FatDir DirOf(const FatDisk& disk, const FatEntry& entry);
 DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot);
 // Whether dir has a free slot without growing.
 bool HasFreeSlot(FatDisk& disk, FatDir dir);
+// Makes the empty directory `entry` (its name, time and slot set) in parent: its cluster
+// cleared, with "." and "..", in the FAT, and only then the entry that names it.
+// DiskFull when no cluster is left.
+DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry);
 // Writes the entry's 32 bytes at its slot.
 void WriteEntry(FatDisk& disk, const FatEntry& entry);
 // Marks the entry and its long name deleted, in one write where they are adjacent (the

@@ -72,7 +72,8 @@ void FatDisk::Load(std::uint64_t offset, std::size_t count) {
     std::size_t want = static_cast<std::size_t>((runEnd - s) * sector);
     std::size_t got = 0;
     while (got < want) {
-      ssize_t n = sys::pread(fd_.Get(), into + got, want - got, static_cast<off_t>(s * sector + got));
+      ssize_t n =
+          sys::pread(fd_.Get(), into + got, want - got, static_cast<off_t>(s * sector + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) StatusOfErrno(errno);
       if (n <= 0) DiskDamaged();
@@ -105,7 +106,8 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
   const std::uint8_t* from = bytes_.get() + offset;
   std::size_t done = 0;
   while (done < count) {
-    ssize_t n = sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
+    ssize_t n =
+        sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) StatusOfErrno(errno);
     if (n <= 0) DiskDamaged();

@@ -51,7 +51,7 @@ class FatWriter {
   bool onDisk_;
   std::vector<std::uint16_t> chain_;
   std::vector<std::uint16_t> replaced_;  // the old clusters, freed at the first Commit
-  std::size_t committed_ = 0;  // clusters of chain_ that the FAT on the disk has
+  std::size_t committed_ = 0;            // clusters of chain_ that the FAT on the disk has
   std::uint64_t size_ = 0;
 };
 

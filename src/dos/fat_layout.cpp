@@ -44,7 +44,8 @@ std::optional<FatLayout> ParseBootSector(const std::uint8_t* s, std::size_t size
       l.fatSectors == 0) {
     return std::nullopt;
   }
-  std::uint64_t rootSectors = (std::uint64_t{l.rootEntries} * 32 + l.sectorBytes - 1) / l.sectorBytes;
+  std::uint64_t rootSectors =
+      (std::uint64_t{l.rootEntries} * 32 + l.sectorBytes - 1) / l.sectorBytes;
   std::uint64_t data = l.reservedSectors + std::uint64_t{l.fatCount} * l.fatSectors + rootSectors;
   if (data >= l.totalSectors) return std::nullopt;
   std::uint64_t clusters = (l.totalSectors - data) / l.clusterSectors;

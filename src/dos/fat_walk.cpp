@@ -29,7 +29,8 @@ void Walk(FatDisk& disk, FatDir dir, int depth, std::set<std::uint16_t>& seen, I
       if (e.IsDirectory()) {
         // A directory met twice (a loop through damaged entries) is listed once.
         FatDir sub = DirOf(disk, e);
-        if (depth < kMaxDepth && seen.insert(sub.cluster).second) Walk(disk, sub, depth + 1, seen, walk);
+        if (depth < kMaxDepth && seen.insert(sub.cluster).second)
+          Walk(disk, sub, depth + 1, seen, walk);
         continue;
       }
       FatReader reader(disk, e);

@@ -73,25 +73,9 @@ void ImageMkDir(const std::string& path) {
   if (disk.FreeClusters() == 0) Check(DosStatus::DiskFull);
   FatEntry entry;
   Check(FreeSlot(disk, where.dir, entry.slot));
-  entry.cluster = disk.FreeCluster(0);
-  if (entry.cluster == 0) Check(DosStatus::DiskFull);
   entry.fields = FieldsOf(where.name);
-  entry.attribute = kAttrDirectory;
   DosTimeNow(entry.time, entry.date);
-  // The new directory's cluster: cleared, with its "." and "..", then in the FAT.
-  const FatLayout& l = disk.Layout();
-  disk.WriteZeros(l.ClusterOffset(entry.cluster), l.ClusterBytes());
-  FatEntry dot = entry, dotDot = entry;
-  dot.fields = FieldsOf(".");
-  dot.slot = l.ClusterOffset(entry.cluster);
-  dotDot.fields = FieldsOf("..");
-  dotDot.cluster = where.dir.cluster;
-  dotDot.slot = dot.slot + 32;
-  WriteEntry(disk, dot);
-  WriteEntry(disk, dotDot);
-  disk.SetNext(entry.cluster, kFatEnd);
-  disk.WriteFat();
-  WriteEntry(disk, entry);
+  Check(MakeDirectory(disk, where.dir, entry));
 }
 
 void ImageName(const std::string& from, const std::string& to) {

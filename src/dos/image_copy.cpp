@@ -140,8 +140,8 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe
   char* buffer = StepBuffer();
   for (;;) {
     ssize_t got = source.Read(buffer, kStep);
-    status = got < 0 ? DosStatus::AccessDenied
-                     : target.Write(buffer, static_cast<std::size_t>(got));
+    status =
+        got < 0 ? DosStatus::AccessDenied : target.Write(buffer, static_cast<std::size_t>(got));
     if (status != DosStatus::Ok) {
       target.Stop();
       return FailureCode(safe, status);

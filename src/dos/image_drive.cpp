@@ -74,8 +74,8 @@ void MakeBlankImage(const std::string& path, int sizeKB) {
   bool written = sys::ftruncate(fd.Get(), off_t{sizeKB} * 1024) == 0;
   std::size_t done = 0;
   while (written && done < start.size()) {
-    ssize_t n = sys::pwrite(fd.Get(), start.data() + done, start.size() - done,
-                            static_cast<off_t>(done));
+    ssize_t n =
+        sys::pwrite(fd.Get(), start.data() + done, start.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     written = n > 0;
     if (written) done += static_cast<std::size_t>(n);
@@ -91,8 +91,7 @@ bool IsImageDrive(const DosDrive& drive) {
 }
 
 bool OnImage(const std::string& path) {
-  const DosDrive* drive =
-      FindDrive(path.size() >= 2 && path[1] == ':' ? path[0] : M.dos.current);
+  const DosDrive* drive = FindDrive(path.size() >= 2 && path[1] == ':' ? path[0] : M.dos.current);
   return drive != nullptr && IsImageDrive(*drive);
 }
 

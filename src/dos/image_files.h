@@ -33,15 +33,15 @@ DosStatus OpenImageFile(const ImageLocated& where, std::unique_ptr<FatReader>& o
 // the writer's first Commit. AccessDenied for a directory, a read-only file or the file
 // located at `notSameAs` (a copy onto its own source); a write-protected disk is a critical error.
 DosStatus CreateImageFile(const ImageLocated& where, CreateMode mode, bool visibleNow,
-                          std::unique_ptr<FatWriter>& out,
-                          const ImageLocated* notSameAs = nullptr);
+                          std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs = nullptr);
 
 // Opens the located file to be replaced by a complete copy of `bytes` bytes written beside
 // it (see FatWriter): nothing of the old file changes before the writer's Commit. The
 // checks of CreateImageFile, and DiskFull or DirectoryFull when the disk has no room for
 // the copy beside what stays on it.
 DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
-                           std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs = nullptr);
+                           std::unique_ptr<FatWriter>& out,
+                           const ImageLocated* notSameAs = nullptr);
 // Whether the disk has room for a copy of `bytes` bytes beside the located file.
 DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes);
 

@@ -8,8 +8,8 @@
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
-#include "dos/image_services.h"
 #include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/resolve.h"

@@ -37,7 +37,7 @@ struct TextFile::Impl {
   std::unique_ptr<FatWriter> imageOut;
   std::string imagePath;
   std::string replacement;
-  Located where;    // Replace: the file to replace, and the scratch file written instead
+  Located where;  // Replace: the file to replace, and the scratch file written instead
   Scratch scratch;
   std::string buffer;
   std::size_t at = 0;

@@ -68,10 +68,14 @@ TEST_F(ImageFormatTest, ABootSectorIsReadOnlyWhenItDescribesAUsableFat12Disk) {
     std::size_t at;
     std::uint8_t value;
   } cases[] = {
-      {"no sectors per cluster", 13, 0},     {"3 sectors per cluster", 13, 3},
-      {"256-byte sectors", 12, 1},           {"no reserved sector", 14, 0},
-      {"no FAT", 16, 0},                     {"three FATs", 16, 3},
-      {"no root entries", 17, 0},            {"FATs that fill the disk", 23, 0x0B},
+      {"no sectors per cluster", 13, 0},
+      {"3 sectors per cluster", 13, 3},
+      {"256-byte sectors", 12, 1},
+      {"no reserved sector", 14, 0},
+      {"no FAT", 16, 0},
+      {"three FATs", 16, 3},
+      {"no root entries", 17, 0},
+      {"FATs that fill the disk", 23, 0x0B},
       {"a FAT too small for the clusters", 22, 1},
   };
   for (const Case& c : cases) {

@@ -16,13 +16,14 @@ std::string Quoted(const std::string& text) {
 
 ShellRun Shell(const std::string& command, bool withErrors) {
   ShellRun run;
-  std::string full = "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command +
-                     (withErrors ? " 2>&1" : " 2>/dev/null");
+  std::string full =
+      "MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null " + command + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* pipe = ::popen(full.c_str(), "r");
   if (pipe == nullptr) return {-1, "cannot run " + command};
   std::array<char, 4096> buffer{};
   std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    run.output.append(buffer.data(), got);
   int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -46,7 +47,8 @@ std::vector<std::string> FsckFindings(const std::string& image) {
 
 bool OnlyLostClusters(const std::vector<std::string>& findings) {
   for (const std::string& line : findings) {
-    bool lost = line.rfind("Reclaimed ", 0) == 0 && line.find(" unused cluster") != std::string::npos;
+    bool lost =
+        line.rfind("Reclaimed ", 0) == 0 && line.find(" unused cluster") != std::string::npos;
     if (!lost) return false;
   }
   return true;
