@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/headless.h"
 
 namespace corvane {
@@ -45,6 +47,23 @@ TEST(Options, DrivesAndFloppies) {
   EXPECT_TRUE(o.drives[3].readOnly);
 }
 
+TEST(Options, ImageDisksAndOneImageOrDevice) {
+  TempFolder dir;
+  std::string d = dir.path().string();
+  std::ofstream(dir / "disk.img") << "an image";
+  HostOptions o = ParseOptions(Args(d, {"--floppy", "A=$DIR,720,img", "--floppy", "B=$DIR/disk.img",
+                                        "--floppy", "E=$DIR/disk.img,ro"}));
+  ASSERT_EQ(o.drives.size(), 3u);
+  EXPECT_EQ(o.drives[0].disks, DiskKind::Images);
+  EXPECT_EQ(o.drives[0].sizeKB, 720);
+  EXPECT_EQ(o.drives[1].disks, DiskKind::File);
+  EXPECT_EQ(o.drives[1].hostDir, d + "/disk.img");
+  EXPECT_FALSE(o.drives[1].readOnly);
+  EXPECT_EQ(o.drives[2].disks, DiskKind::File);
+  EXPECT_TRUE(o.drives[2].readOnly);
+  EXPECT_EQ(ParseOptions(Args(d, {"--floppy", "A=$DIR"})).drives[0].disks, DiskKind::Folders);
+}
+
 TEST(Options, OtherSettings) {
   HostOptions o = ParseOptions({"--printer", "out.prn", "--headless", "-", "--scale", "3",
                                 "--memory=512", "--no-mouse", "--help", "--version"});
@@ -60,6 +79,7 @@ TEST(Options, OtherSettings) {
 
 TEST(Options, FaultsAreNamed) {
   TempFolder dir;
+  std::ofstream(dir / "disk.img") << "an image";
   struct Case {
     std::vector<std::string> args;
     std::string named;
@@ -76,6 +96,11 @@ TEST(Options, FaultsAreNamed) {
       {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
       {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
       {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},
+      {{"--floppy", "A=$DIR,360,720"}, "drive A: has more than one size"},
+      {{"--floppy", "A=$DIR/disk.img,720"}, "has the size its boot sector gives"},
+      {{"--drive", "C=$DIR/disk.img"}, "disk.img of drive C: is not a folder"},
+      {{"--floppy", "A=/dev/null"}, "is not a folder, an image file or a block device"},
+      {{"--drive", "C=$DIR,img"}, "unknown setting \"img\""},
       {{"--scale", "0"}, "--scale: \"0\" is not a number from 1"},
       {{"--scale", "two"}, "--scale: \"two\""},
       {{"--memory", "-5"}, "--memory"},

@@ -1,4 +1,5 @@
-// A backup across two floppies, then a restore disk by disk into an emptied tree.
+// A backup across two floppies, then a restore disk by disk into an emptied tree: on
+// floppies whose disks are folders, and on floppies whose disks are FAT12 images.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "restore/restore_fixture.h"
+#include "support/fat_tools.h"
 #include "support/headless.h"
 
 namespace corvane::testing {
@@ -29,7 +31,7 @@ std::map<std::string, Original> Tree() {
     bytes[k * 7] = '\r';
     tree["DATA/BIG" + std::to_string(k) + ".BIN"] = {bytes, LocalTime(1996, 3 + k, 10 + k, 8 + k)};
   }
-  tree["DATA/SUB/NOTE.TXT"] = {"a note\r\n", LocalTime(1997, 1, 15, 9, 41)};
+  tree["DATA/SUB/NOTE.TXT"] = {"a note\r\n", LocalTime(1997, 1, 15, 9, 41) + 37};  // odd second
   tree["DATA/SUB/DEEP/EMPTY.DAT"] = {"", LocalTime(1995, 12, 31, 23, 59)};
   return tree;
 }
@@ -49,8 +51,25 @@ std::string Keys(const std::string& name, int times) {
   return lines;
 }
 
-TEST(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
+struct Floppies {
+  const char* name;
+  bool images;
+};
+
+class RestoreRoundTrip : public ::testing::TestWithParam<Floppies> {};
+
+INSTANTIATE_TEST_SUITE_P(Disks, RestoreRoundTrip,
+                         ::testing::Values(Floppies{"Folders", false}, Floppies{"Images", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
+  const bool images = GetParam().images;
+  if (images && !HaveFatTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
   TempFolder dir;
+  fs::create_directories(dir / "C");
+  fs::create_directories(dir / "A");
+  const std::vector<std::string> drives = {"--drive", "C=$DIR/C", "--floppy",
+                                           images ? "A=$DIR/A,img" : "A=$DIR/A"};
   const std::map<std::string, Original> tree = Tree();
   Write(dir / "C", tree);
 
@@ -64,11 +83,19 @@ TEST(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
                              "key Enter\n"
                              "text $DIR/after_backup.txt\n"
                              "key Esc\n";
-  HeadlessRun run = RunHeadless(dir, backup);
+  HeadlessRun run = RunHeadless(dir, backup, drives);
   ASSERT_EQ(run.status, 0) << run.message;
   EXPECT_NE(ReadText(dir / "new_disk.txt").find("Insert new disk in A:."), std::string::npos)
       << ReadText(dir / "new_disk.txt");
-  EXPECT_TRUE(fs::exists(dir / "A/DISK02/FILELIST.CRV"));
+  if (images) {
+    for (const char* disk : {"A/DISK01.IMG", "A/DISK02.IMG"}) {
+      EXPECT_EQ(FsckFindings((dir / disk).string()), std::vector<std::string>{}) << disk;
+      std::vector<std::string> names = MdirNames((dir / disk).string());
+      EXPECT_NE(std::find(names.begin(), names.end(), "FILELIST.CRV"), names.end()) << disk;
+    }
+  } else {
+    EXPECT_TRUE(fs::exists(dir / "A/DISK02/FILELIST.CRV"));
+  }
 
   fs::remove_all(dir / "C" / "DATA");
   // Disk 1 is in the drive at the start; the list of disk 2 comes by Reload List.
@@ -84,7 +111,7 @@ TEST(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
       "key Enter\n"
       "key Alt+A\n"
       "key Esc\n";
-  run = RunHeadless(dir, restore);
+  run = RunHeadless(dir, restore, drives);
   ASSERT_EQ(run.status, 0) << run.message;
   EXPECT_NE(ReadText(dir / "second_list.txt").find("C:\\DATA\\"), std::string::npos);
 
@@ -94,7 +121,8 @@ TEST(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
     EXPECT_EQ(ReadText(restored), file.bytes) << path;
     struct stat st {};
     ::stat(restored.c_str(), &st);
-    EXPECT_EQ(st.st_mtime, file.time) << path;
+    // FAT keeps times to two seconds.
+    EXPECT_EQ(st.st_mtime, images ? file.time - file.time % 2 : file.time) << path;
   }
 }
 
