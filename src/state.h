@@ -3,6 +3,7 @@
 // and the DOS layer's own state, and the host options; it lives for the whole run.
 // S is the program state, discarded and rebuilt by every state reset (S = State{}).
 #include <string>
+#include <vector>
 
 #include "backup/backup_state.h"
 #include "dos/dos_state.h"
@@ -22,6 +23,8 @@ struct Machine {
   DosState dos;
   std::string printer = "|lp -o raw";  // --printer
   long memoryKB = 65536;               // --memory
+  // Host folders that may hold the installed help document, in lookup order.
+  std::vector<std::string> dataFolders;
 };
 
 struct State : ShellState, BackupState, RestoreState, FiltersState {};

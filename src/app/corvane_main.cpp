@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/data_folders.h"
 #include "app/options.h"
 #include "app/program_view.h"
 #include "host/headless_host.h"
@@ -98,6 +99,7 @@ int CorvaneMain(int argc, char** argv) {
   UseScratchJournal(DataHome() + "/corvane");
   M.printer = options.printer;
   M.memoryKB = options.memoryKB;
+  M.dataFolders = DataFolders(ExecutablePath());
 
   if (options.headless) {
     HeadlessHost host(std::move(script), {.mouse = !options.noMouse}, ThisProgram());

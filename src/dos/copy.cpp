@@ -14,6 +14,7 @@
 #include "dos/image_services.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
+#include "state.h"
 
 namespace corvane {
 
@@ -22,8 +23,14 @@ namespace {
 // One step of the copy: large, so that a large file takes few calls; a short read still
 // ends the copy and a write that does not fit still stops where the room ends.
 constexpr std::size_t kCopyStep = std::size_t{1} << 20;
-// What the kernel is asked to copy at once, within the room the target has.
-constexpr std::uint64_t kKernelStep = std::uint64_t{1} << 30;
+// What the kernel is asked to copy at once, within the room the target has: small
+// enough that the window is looked after several times a second on a slow disk.
+constexpr std::uint64_t kKernelStep = std::uint64_t{8} << 20;
+
+// Between steps the window shows the progress screen and answers the desktop.
+void KeepHostAlive() {
+  if (M.host) M.host->KeepAlive();
+}
 
 char* CopyBuffer() {
   static const std::unique_ptr<char[]> buffer(new char[kCopyStep]);
@@ -43,6 +50,7 @@ void KernelCopy(int in, FileWriter& out) {
     // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
     if (n <= 0) return;
     out.size += static_cast<std::uint64_t>(n);
+    KeepHostAlive();
   }
 }
 
@@ -61,6 +69,7 @@ DosStatus CopySteps(int in, FileWriter& out) {
     DosStatus status = out.Write(buffer, static_cast<std::size_t>(got));
     if (status != DosStatus::Ok) return status;
     if (static_cast<std::size_t>(got) < kCopyStep) return DosStatus::Ok;
+    KeepHostAlive();
   }
 }
 
@@ -86,6 +95,7 @@ int OpenCopySource(const std::string& source, Fd& in, struct stat& info) {
 }
 
 DosStatus CopyContents(int in, std::uint64_t size, FileWriter& out) {
+  KeepHostAlive();  // what was drawn before the copy is shown during it
   // A file of more than one step goes through the kernel first.
   if (size > kCopyStep) KernelCopy(in, out);
   return CopySteps(in, out);

@@ -163,9 +163,21 @@ enum class OpenMode { Input, Output, Append, Replace };
 
 // A text file of lines ended by CR LF, opened, used and closed within one step.
 // The destructor closes it (never throws), so nothing stays open after a failure.
+// A file of the program's own outside the drives (the installed help document), by its
+// host path.
+struct InstalledFile {
+  std::string path;
+};
+
+// The host path of the regular file `name` in the first of the host folders that holds
+// one; "" when none does.
+std::string FindInstalled(const std::vector<std::string>& folders, const std::string& name);
+
 class TextFile {
  public:
   TextFile(const std::string& path, OpenMode mode);
+  // An installed file, for input. A missing one: FileError 53.
+  explicit TextFile(const InstalledFile& file);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;

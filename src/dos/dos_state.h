@@ -19,7 +19,7 @@ class FatDisk;
 
 // One visible entry of a host folder as DOS shows it.
 struct DirEntry {
-  std::string dosName;   // upper-case 8.3 name or its NAME~N.EXT alias
+  std::string dosName;   // upper-case 8.3 name or its XX~HHHHH.EXT alias
   std::string hostName;  // the name on the host
   bool isDir = false;
 };
@@ -40,6 +40,11 @@ struct Listing {
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // false when the folder changed too close to the reading
+  // The aliases of the entries shown under their plain names, by which they are still
+  // reached: an alias recorded while a clashing name was there. Made when first needed;
+  // dropped whenever the entries change.
+  mutable std::shared_ptr<const std::map<std::string, std::string>> ownAliases;
+  // The entry shown under dosName, or the one whose own alias it is.
   const DirEntry* Find(const std::string& dosName) const;
 };
 

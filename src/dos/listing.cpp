@@ -52,6 +52,7 @@ void Build(std::vector<std::string> names, const std::vector<bool>& isDir, Listi
   }
   std::sort(sorted.begin(), sorted.end(), ByDosName{});
   listing.entries.clear();
+  listing.ownAliases.reset();
   for (DirEntry& entry : sorted)
     listing.entries.emplace_hint(listing.entries.end(), std::move(entry));
 }
@@ -126,8 +127,9 @@ const DirEntry* EntryOfHost(const Listing& listing, const std::string& host) {
   return it != listing.entries.end() ? &*it : nullptr;
 }
 
-// A new entry that takes the name it has, upper case and valid, can move no alias:
-// aliases only ever take numbers above those in use. `gone` leaves at the same time.
+// A new entry that takes the name it has, upper case and valid, and that no entry is
+// shown under, can move no alias: an alias only ever moves off a name in use. `gone`
+// leaves at the same time.
 bool PlainNew(const Listing& listing, const std::string& host, const DirEntry* gone) {
   if (!PlainName(host)) return false;
   const DirEntry* holder = listing.Find(host);
@@ -149,6 +151,19 @@ bool PlainGone(const Listing& listing, const DirEntry& gone) {
 
 const DirEntry* Listing::Find(const std::string& dosName) const {
   auto it = entries.find(dosName);
+  if (it != entries.end()) return &*it;
+  if (!IsAliasShaped(dosName)) return nullptr;
+  if (ownAliases == nullptr) {
+    auto aliases = std::make_shared<std::map<std::string, std::string>>();
+    for (const DirEntry& entry : entries) {
+      if (entry.hostName != entry.dosName && IsValidDosName(entry.hostName))
+        aliases->emplace(AliasOf(entry.hostName), entry.dosName);
+    }
+    ownAliases = std::move(aliases);
+  }
+  auto alias = ownAliases->find(dosName);
+  if (alias == ownAliases->end()) return nullptr;
+  it = entries.find(alias->second);
   return it != entries.end() ? &*it : nullptr;
 }
 
@@ -236,6 +251,7 @@ void NoteChange(int dirFd, const std::string& removed, const std::string& added,
   if (!rebuild) {
     if (gone != nullptr) changed.entries.erase(changed.entries.find(gone->dosName));
     if (adding) changed.entries.insert({added, added, addedIsDir});
+    changed.ownAliases.reset();
   }
   Keep(key, std::move(listing));
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -49,73 +49,102 @@ bool IsValidDosName(std::string_view name) {
 
 namespace {
 
-// A host name part reduced to DOS characters: blanks and dots dropped, each other
-// character DOS cannot show (a whole UTF-8 sequence counts as one) becomes "_".
-std::string CleanPart(std::string_view part) {
-  std::string clean;
-  for (char ch : part) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 0x80) {
-      if ((c & 0xC0) != 0x80) clean += '_';
-    } else if (c == ' ' || c == '.') {
-      continue;
-    } else if (IsDosNameChar(c)) {
-      clean += UpperChar(ch);
-    } else {
-      clean += '_';
-    }
+constexpr std::uint32_t kHashDigits = 5;
+constexpr std::uint32_t kAliasValues = 36 * 36 * 36 * 36 * 36;  // 36 ^ kHashDigits
+
+// The first `count` characters DOS allows in part, upper-cased.
+std::string Allowed(std::string_view part, std::size_t count) {
+  std::string kept;
+  for (char c : part) {
+    if (kept.size() == count) break;
+    if (IsDosNameChar(static_cast<unsigned char>(c))) kept += UpperChar(c);
   }
-  return clean;
+  return kept;
 }
 
-// What an alias is made of: the cleaned name before the last dot and up to three
-// cleaned characters after it.
+// FNV-1a: the same on every run and every machine.
+std::uint64_t NameHash(std::string_view name) {
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001b3u;
+  }
+  return hash;
+}
+
+// What an alias is made of besides its hash: two characters and the extension.
 struct AliasStem {
-  std::string base;
+  std::string lead;
   std::string ext;
 };
 
-AliasStem StemOf(const std::string& host) {
-  std::string_view rest(host);
+AliasStem StemOf(std::string_view host) {
+  std::string_view rest = host;
   while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   std::size_t dot = rest.rfind('.');
-  AliasStem stem{CleanPart(rest.substr(0, dot)),
-                 dot == std::string_view::npos ? "" : CleanPart(rest.substr(dot + 1))};
-  if (stem.base.empty()) stem.base = "_";
-  stem.base.resize(std::min<std::size_t>(stem.base.size(), 7));
-  stem.ext.resize(std::min<std::size_t>(stem.ext.size(), 3));
+  AliasStem stem{Allowed(rest.substr(0, dot), 2),
+                 dot == std::string_view::npos ? "" : Allowed(rest.substr(dot + 1), 3)};
+  stem.lead.resize(2, '_');
   return stem;
 }
 
-std::string Alias(const AliasStem& stem, int number) {
-  std::string tail = "~" + std::to_string(number);
-  std::string alias = stem.base.substr(0, 8 - tail.size()) + tail;
+std::string Alias(const AliasStem& stem, std::uint32_t value) {
+  std::string alias = stem.lead + "~";
+  char digits[kHashDigits];
+  for (std::uint32_t i = kHashDigits; i-- > 0; value /= 36) {
+    std::uint32_t digit = value % 36;
+    digits[i] = static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
+  }
+  alias.append(digits, kHashDigits);
   if (!stem.ext.empty()) alias += "." + stem.ext;
   return alias;
 }
 
+std::uint32_t FirstValue(std::string_view host) {
+  return static_cast<std::uint32_t>(NameHash(host) % kAliasValues);
+}
+
 }  // namespace
 
+std::string AliasOf(std::string_view hostName) {
+  return Alias(StemOf(hostName), FirstValue(hostName));
+}
+
+bool IsAliasShaped(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  if (base.size() != 3 + kHashDigits || base[2] != '~') return false;
+  return std::all_of(base.begin() + 3, base.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); });
+}
+
 std::vector<std::string> DosNames(const std::vector<std::string>& hostNames) {
-  std::vector<std::size_t> order(hostNames.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
   std::vector<std::string> dos(hostNames.size());
+  std::unordered_map<std::string, int> sameUpper;
+  for (const std::string& host : hostNames)
+    if (IsValidDosName(host)) ++sameUpper[UpperAscii(host)];
   std::unordered_set<std::string> taken;
-  for (std::size_t i : order) {
-    if (!IsValidDosName(hostNames[i])) continue;
-    std::string upper = UpperAscii(hostNames[i]);
-    if (taken.insert(upper).second) dos[i] = std::move(upper);
+  std::vector<std::size_t> aliased;
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    const std::string& host = hostNames[i];
+    std::string upper = IsValidDosName(host) ? UpperAscii(host) : std::string();
+    // A name in upper case is always its own; another keeps its upper-case form
+    // unless a name of the folder shares it.
+    if (!upper.empty() && (upper == host || sameUpper[upper] == 1)) {
+      taken.insert(upper);
+      dos[i] = std::move(upper);
+    } else {
+      aliased.push_back(i);
+    }
   }
-  // The next number to try for each stem, so that many aliases of one stem stay cheap.
-  std::unordered_map<std::string, int> nextNumber;
-  for (std::size_t i : order) {
-    if (!dos[i].empty()) continue;
+  // A clash (two aliases, or an alias and a real name) moves the later name in byte
+  // order on along its sequence, so the same folder always shows the same names.
+  std::sort(aliased.begin(), aliased.end(),
+            [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+  for (std::size_t i : aliased) {
     AliasStem stem = StemOf(hostNames[i]);
-    int& n = nextNumber[stem.base + "." + stem.ext];
-    for (;;) {
-      std::string alias = Alias(stem, ++n);
+    for (std::uint32_t value = FirstValue(hostNames[i]);; value = (value + 1) % kAliasValues) {
+      std::string alias = Alias(stem, value);
       if (taken.insert(alias).second) {
         dos[i] = std::move(alias);
         break;

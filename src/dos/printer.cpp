@@ -1,8 +1,9 @@
 #include "dos/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +13,24 @@
 #include <utility>
 
 #include "dos/dos.h"
+#include "state.h"
 
 extern char** environ;
 
 namespace corvane {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often the window is looked after while the printer command runs.
+constexpr int kWaitStepMs = 20;
+// How long a stopped command may take to end before it is killed.
+constexpr auto kGrace = std::chrono::seconds(1);
+
+void KeepHostAlive() {
+  if (M.host) M.host->KeepAlive();
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -45,47 +58,100 @@ bool AppendToFile(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-// Runs the command through the shell with the bytes on its standard input; true when
-// it took them all and exited with status 0.
-bool PipeToCommand(const std::string& command, const std::string& bytes) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+// Starts `sh -c command` in a process group of its own, reading `in`, with default
+// signal handling and nothing blocked. The shell dies with the program. -1 on failure.
+pid_t StartShell(const std::string& command, int in) {
   std::string shell = "sh", option = "-c", text = command;
   char* argv[] = {shell.data(), option.data(), text.data(), nullptr};
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (spawned != 0) {
-    close(fds[1]);
-    return false;
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: only calls that are safe after fork() in a threaded program.
+  setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(127);  // the program ended before the prctl
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (dup2(in, STDIN_FILENO) < 0) _exit(127);
+  execve("/bin/sh", argv, environ);
+  _exit(127);
+}
+
+// Waits for the shell to end until the deadline, keeping the window alive; true with
+// its exit status. Past the deadline its whole group is stopped, and false.
+bool Reap(pid_t pid, Clock::time_point deadline, int& status) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) return false;
+    if (Clock::now() >= deadline) break;
+    KeepHostAlive();
+    poll(nullptr, 0, kWaitStepMs);
   }
+  kill(-pid, SIGTERM);
+  Clock::time_point grace = Clock::now() + kGrace;
+  while (waitpid(pid, &status, WNOHANG) == 0 && Clock::now() < grace) poll(nullptr, 0, kWaitStepMs);
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return false;
+}
+
+// Writes the job into the pipe as the command reads it, until the deadline; false
+// when the command stopped reading or took too long.
+bool Feed(int fd, const std::string& bytes, Clock::time_point deadline) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+    if (Clock::now() >= deadline) return false;
+    KeepHostAlive();
+    pollfd ready{fd, POLLOUT, 0};
+    poll(&ready, 1, kWaitStepMs);
+  }
+  return true;
+}
+
+// Runs the command through the shell with the bytes on its standard input; true when
+// it took them all and exited with status 0 within the time limit.
+bool PipeToCommand(const std::string& command, const std::string& bytes,
+                   std::chrono::milliseconds limit) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
   // A command that stops reading must not end the program: SIGPIPE is held back
   // while writing and a pending one is taken away again.
-  sigset_t previous;
+  sigset_t pipeSignal, previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  bool written = WriteAll(fds[1], bytes);
-  close(fds[1]);
-  if (!written) {
-    timespec none{};
-    sigtimedwait(&pipeSignal, nullptr, &none);
+  Clock::time_point deadline = Clock::now() + limit;
+  pid_t pid = StartShell(command, fds[0]);
+  if (pid > 0) setpgid(pid, pid);  // so the group exists whoever runs first
+  close(fds[0]);
+  bool written = false;
+  int status = 0;
+  bool ended = false;
+  if (pid > 0) {
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    written = Feed(fds[1], bytes, deadline);
+    close(fds[1]);
+    ended = Reap(pid, deadline, status);
+  } else {
+    close(fds[1]);
+  }
+  timespec none{};
+  while (sigtimedwait(&pipeSignal, nullptr, &none) > 0) {
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return written && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 [[noreturn]] void NotReady() {
@@ -94,7 +160,8 @@ bool PipeToCommand(const std::string& command, const std::string& bytes) {
 
 }  // namespace
 
-PrintJob::PrintJob(std::string destination) : destination_(std::move(destination)) {}
+PrintJob::PrintJob(std::string destination, std::chrono::milliseconds limit)
+    : destination_(std::move(destination)), limit_(limit) {}
 
 void PrintJob::Print(const std::string& bytes, bool lastLine) {
   if (destination_.empty() || destination_[0] != '|') {
@@ -105,7 +172,8 @@ void PrintJob::Print(const std::string& bytes, bool lastLine) {
   std::size_t before = pending_.size();
   pending_ += bytes;
   if (!lastLine) return;
-  if (command.find_first_not_of(" \t") == std::string::npos || !PipeToCommand(command, pending_)) {
+  if (command.find_first_not_of(" \t") == std::string::npos ||
+      !PipeToCommand(command, pending_, limit_)) {
     pending_.resize(before);
     NotReady();
   }

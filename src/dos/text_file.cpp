@@ -1,4 +1,6 @@
 // Sequential text files.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +48,7 @@ struct TextFile::Impl {
   bool IsOpen() const { return file.fd.Ok() || image != nullptr; }
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
+    if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
     if (d == nullptr || (d->spec.floppy && d->disk != disk) || d->image != image) {
       ThrowCritical(kErrDiskNotReady);
@@ -164,6 +167,24 @@ void TextFile::CloseOnImage() {
   std::uint16_t time = 0, date = 0;
   DosTimeNow(time, date);
   out->Commit(time, date);
+}
+
+TextFile::TextFile(const InstalledFile& file) : impl_(nullptr) {
+  auto impl = std::make_unique<Impl>();
+  impl->file.fd.Reset(sys::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st {};
+  if (!impl->file.fd.Ok() || sys::fstat(impl->file.fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+    ThrowStatement(DosStatus::FileNotFound);
+  impl_ = impl.release();  // on no drive: no disk to check
+}
+
+std::string FindInstalled(const std::vector<std::string>& folders, const std::string& name) {
+  for (const std::string& folder : folders) {
+    std::string path = folder + "/" + name;
+    struct stat st {};
+    if (sys::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+  }
+  return {};
 }
 
 TextFile::~TextFile() {

@@ -1,6 +1,7 @@
 #include "help/help_document.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "dos/dos.h"
 
@@ -29,8 +30,9 @@ HelpDocument NotFound() {
 }
 
 // Lines up to one past the limit: enough to know that the document must be cut.
-int CountLines(const std::string& name) {
-  TextFile file(name, OpenMode::Input);
+template <class Open>
+int CountLines(Open open) {
+  TextFile file = open();
   int n = 0;
   while (!file.Eof() && n <= kHelpLineLimit) {
     file.ReadLine();
@@ -39,15 +41,13 @@ int CountLines(const std::string& name) {
   return n;
 }
 
-}  // namespace
-
-HelpDocument LoadHelpDocument(const std::string& name) {
+template <class Open>
+HelpDocument Load(Open open) {
   try {
-    if (FindFile(name).empty()) return NotFound();
-    int counted = CountLines(name);
+    int counted = CountLines(open);
     bool cut = counted > kHelpLineLimit;
     HelpDocument doc = Empty(std::min(counted, kHelpLineLimit));
-    TextFile file(name, OpenMode::Input);
+    TextFile file = open();
     // A document that has shrunk since it was counted ends early; its lines beyond
     // the end stay zero bytes.
     for (int i = 1; i < doc.LineTotal && !file.Eof(); ++i)
@@ -57,6 +57,27 @@ HelpDocument LoadHelpDocument(const std::string& name) {
   } catch (const DosFailure&) {
     return NotFound();
   }
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+HelpDocument LoadHelpDocument(const std::string& name,
+                              const std::vector<std::string>& installedFolders) {
+  bool here = false;
+  try {
+    here = !FindFile(name).empty();
+  } catch (const DosFailure&) {
+    // A current drive that cannot be read has no document.
+  }
+  if (here) return Load([&] { return TextFile(name, OpenMode::Input); });
+  std::string installed = FindInstalled(installedFolders, UpperCase(name));
+  if (installed.empty()) return NotFound();
+  return Load([&] { return TextFile(InstalledFile{installed}); });
 }
 
 }  // namespace corvane

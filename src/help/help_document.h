@@ -17,9 +17,11 @@ struct HelpDocument {
   int LineTotal = 1;                   // n + 1
 };
 
-// Reads the named document (relative to the current directory) twice: once to count
-// its lines, once to load them. A document that is missing or cannot be read gives
-// the one-line document that says "Help file not found." on its fifth line.
-HelpDocument LoadHelpDocument(const std::string& name);
+// Reads the named document twice: once to count its lines, once to load them. It is
+// looked up in the current directory, then as the installed copy (its upper-case name)
+// in the host folders given, in order. A document that is missing or cannot be read
+// gives the one-line document that says "Help file not found." on its fifth line.
+HelpDocument LoadHelpDocument(const std::string& name,
+                              const std::vector<std::string>& installedFolders = {});
 
 }  // namespace corvane

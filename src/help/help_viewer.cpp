@@ -113,7 +113,7 @@ bool MoveKey(Viewer& v, const std::string& k) {
 
 void RunViewer(const ViewerKind& kind) {
   Viewer v;
-  v.doc = LoadHelpDocument(kind.documentName);
+  v.doc = LoadHelpDocument(kind.documentName, M.dataFolders);
   v.slot = kind.slot;
   v.mouseFlag = kind.mouseFlag;
 

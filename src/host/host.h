@@ -67,6 +67,10 @@ class Host {
   virtual double Now() = 0;
   // Called when the program leaves graphics mode for the text screen (Quit).
   virtual void TextMode() {}
+  // Called often during a long step that makes no key poll (a large copy, a printer
+  // command): shows the screen as drawn and answers the desktop, cheaply when called
+  // more often than that needs.
+  virtual void KeepAlive() {}
 };
 
 }  // namespace corvane

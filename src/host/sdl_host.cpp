@@ -1,10 +1,12 @@
 #include "host/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <vector>
@@ -66,6 +68,52 @@ std::string KeyOf(SDL_Keycode k) {
       if (k >= SDLK_F1 && k <= SDLK_F10) return FunctionKey(1 + (k - SDLK_F1));
       return {};
   }
+}
+
+std::runtime_error NoWindow(const std::string& why) {
+  return std::runtime_error("cannot open a window: " + why);
+}
+
+// SDL falls back to drivers that show nothing when no display answers; the program
+// then would run unseen for ever. Only a user who asks for one gets it.
+void RefuseInvisibleDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  if (name != "offscreen" && name != "dummy") return;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (asked && SDL_strcasecmp(asked, name.c_str()) == 0) return;
+  const char* display = SDL_getenv("DISPLAY");
+  std::string why = display && display[0]
+                        ? std::string("the display ") + display + " does not answer"
+                        : std::string("no display (DISPLAY and WAYLAND_DISPLAY are not set)");
+  SDL_Quit();
+  throw NoWindow(why);
+}
+
+// The largest factor that fits the desktop; a larger one asked for is reduced to it.
+int FittingScale(int asked) {
+  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::max(asked, 1);
+  int fits = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  if (asked <= 0) return fits;
+  if (asked > fits)
+    std::fprintf(stderr,
+                 "corvane: warning: --scale %d does not fit the desktop (%dx%d); using %d\n", asked,
+                 usable.w, usable.h, fits);
+  return std::min(asked, fits);
+}
+
+// ALSA writes its complaints about a machine without a sound card to the terminal;
+// the beep is simply silent there. SDL loads the same library, so the handler holds.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(IgnoreAlsaError);
+  // Left loaded: the handler lives in it.
 }
 
 }  // namespace
@@ -191,11 +239,11 @@ struct SdlHost::Impl {
     }
   }
 
-  // Takes every waiting event, then shows the screen if it changed.
+  // Takes every waiting event, then shows the screen if it changed. A close request
+  // is kept for the next poll (see PollKey).
   void Pump(bool presentNow) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
-    if (closed) throw HostEnd{0, ""};
     Clock::time_point now = Clock::now();
     lastPump = now;
     if (presentNow || now - lastPresent >= kPresentEvery) Show(now);
@@ -249,15 +297,10 @@ struct SdlHost::Impl {
 
   void Open(const Settings& settings) {
     if (!program.frame) program.frame = &blank;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) throw NoWindow(SDL_GetError());
+    RefuseInvisibleDriver();
     mouse = settings.mouse;
-    int scale = settings.scale;
-    if (scale <= 0) {
-      SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-      SDL_GetDisplayUsableBounds(0, &usable);
-      scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
-    }
+    int scale = FittingScale(settings.scale);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     window = SDL_CreateWindow("Corvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidth * scale, kScreenHeight * scale, 0);
@@ -268,8 +311,7 @@ struct SdlHost::Impl {
       texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   kScreenWidth, kScreenHeight);
     }
-    if (!texture)
-      throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (!texture) throw NoWindow(SDL_GetError());
     SDL_StartTextInput();
     sample = {kScreenWidth / 2, kScreenHeight / 2, false, false};
     UpdateTitle();
@@ -279,6 +321,7 @@ struct SdlHost::Impl {
   void Beep() {
     if (!audioTried) {
       audioTried = true;
+      QuietAlsa();
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want{}, have{};
         want.freq = kAudioRate;
@@ -308,16 +351,29 @@ SdlHost::SdlHost(Settings settings, ProgramView program) : impl_(std::make_uniqu
 
 SdlHost::~SdlHost() = default;
 
+// A close request ends the program at its next waiting poll; a long operation
+// meets it first as Esc, so that it stops as the user would stop it.
 std::string SdlHost::PollKey(PollKind kind) {
   Impl& w = *impl_;
-  if (!w.keys.empty()) return w.TakeKey();
-  if (kind == PollKind::Waiting && w.idlePause) {
-    w.Pump(true);
-    if (w.keys.empty()) w.Pause(kIdlePauseMs);
-  } else {
-    w.Tick();
+  bool waiting = kind == PollKind::Waiting;
+  if (!w.closed && w.keys.empty()) {
+    if (waiting && w.idlePause) {
+      w.Pump(true);
+      if (w.keys.empty() && !w.closed) w.Pause(kIdlePauseMs);
+    } else {
+      w.Tick();
+    }
+  }
+  if (w.closed) {
+    if (waiting) throw HostEnd{0, ""};
+    return kEsc;
   }
   return w.TakeKey();
+}
+
+void SdlHost::KeepAlive() {
+  Impl& w = *impl_;
+  if (Clock::now() - w.lastPump >= kPumpEvery) w.Pump(false);
 }
 
 MouseSample SdlHost::ReadMouse() {
@@ -333,6 +389,8 @@ MouseSample SdlHost::ReadMouse() {
     w.readsOfSample = 0;
   }
   ++w.readsOfSample;
+  // Closed: a loop that waits for the buttons to be let go ends, and so the program.
+  if (w.closed) return {w.sample.x, w.sample.y, false, false};
   return w.sample;
 }
 

@@ -13,7 +13,10 @@ class SdlHost : public Host {
     bool mouse = true;
   };
 
-  // Opens the window; throws std::runtime_error when there is no display.
+  // Opens the window; throws std::runtime_error ("cannot open a window: ...") when no
+  // display answers. SDL's offscreen and dummy drivers count as none unless
+  // SDL_VIDEODRIVER asks for them. A scale larger than the desktop is reduced to fit,
+  // with a warning on standard error.
   SdlHost(Settings settings, ProgramView program);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
@@ -25,6 +28,7 @@ class SdlHost : public Host {
   void Beep() override;
   double Now() override;
   void TextMode() override;
+  void KeepAlive() override;
 
   // Whether a waiting poll with nothing to do may pause (on by default; off to
   // measure the poll itself).

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 #include "state.h"
 
 namespace corvane {
@@ -32,7 +33,7 @@ class ConfinementTest : public DosTest {
   }
 };
 
-const char* const kHostilePaths[] = {
+const std::vector<std::string> kHostilePaths = {
     "C:\\..\\outside\\SECRET.TXT",
     "C:\\..\\..\\..\\..\\..\\..\\..\\etc\\passwd",
     "..\\..\\OUTSIDE\\SECRET.TXT",
@@ -40,16 +41,16 @@ const char* const kHostilePaths[] = {
     "C:\\SUB\\..\\..\\OUTSIDE\\SECRET.TXT",
     "C:\\LINK\\SECRET.TXT",
     "C:\\link\\secret.txt",
-    "C:\\LONGLI~1\\SECRET.TXT",
+    "C:\\" + AliasOf("long link name") + "\\SECRET.TXT",
     "C:\\SUB\\UP\\SECRET.TXT",
     "C:\\FILELINK.TXT",
-    "C:\\SUB\\SECRET~1.TXT",
+    "C:\\SUB\\" + AliasOf("Secret Link.txt"),
     "C:\\PIPE",
     "C:\\SUB\\..\\LINK\\SECRET.TXT",
 };
 
 TEST_F(ConfinementTest, NoServiceReachesAHostFileOutsideTheDrive) {
-  for (const char* path : kHostilePaths) {
+  for (const std::string& path : kHostilePaths) {
     SCOPED_TRACE(path);
     EXPECT_EQ(FileExists(path), 0);
     EXPECT_NE(FindFirst(path, 0x16), 0);
@@ -73,13 +74,15 @@ TEST_F(ConfinementTest, NoServiceReachesAHostFileOutsideTheDrive) {
 }
 
 TEST_F(ConfinementTest, NoFolderOutsideTheDriveCanBeEnteredOrWritten) {
-  for (const char* dir : {"C:\\LINK", "C:\\LONGLI~1", "C:\\SUB\\UP", "C:\\..\\OUTSIDE"}) {
+  const std::string dirs[] = {"C:\\LINK", "C:\\" + AliasOf("long link name"), "C:\\SUB\\UP",
+                              "C:\\..\\OUTSIDE"};
+  for (const std::string& dir : dirs) {
     SCOPED_TRACE(dir);
     EXPECT_EQ(DirExists(dir), 0);
-    EXPECT_NE(FindFirst(std::string(dir) + "\\*.*", 0x16), 0);
-    EXPECT_THROW(MkDir(std::string(dir) + "\\NEW"), FileError);
-    EXPECT_THROW(TextFile(std::string(dir) + "\\NEW.TXT", OpenMode::Output), FileError);
-    EXPECT_EQ(CopyFile("C:\\SUB\\INSIDE.TXT", std::string(dir) + "\\NEW.TXT"), -1);
+    EXPECT_NE(FindFirst(dir + "\\*.*", 0x16), 0);
+    EXPECT_THROW(MkDir(dir + "\\NEW"), FileError);
+    EXPECT_THROW(TextFile(dir + "\\NEW.TXT", OpenMode::Output), FileError);
+    EXPECT_EQ(CopyFile("C:\\SUB\\INSIDE.TXT", dir + "\\NEW.TXT"), -1);
     ExpectOutsideUntouched();
   }
   EXPECT_EQ(DirExists("C:\\..\\.."), -1);  // the root, as DOS stops there

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
+#include "state.h"
 
 namespace corvane {
 namespace {
@@ -73,7 +75,7 @@ TEST_F(CopyFileTest, NewTargetsGetTheUpperCaseNameAndAnExistingAliasIsReplaced) 
   MakeFile("c/long file name.txt", 1);
   EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\new.txt"), 0);
   EXPECT_TRUE(HostExists("c/NEW.TXT"));
-  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\LONGFI~1.TXT"), 0);
+  EXPECT_EQ(CopyFile("C:\\SRC.TXT", "C:\\" + AliasOf("long file name.txt")), 0);
   EXPECT_EQ(Contents("c/long file name.txt"), "xxxx");
 }
 
@@ -108,6 +110,28 @@ TEST_F(CopyFileTest, LargeCopiesKeepEveryByteAndTheModificationTime) {
     EXPECT_EQ(st.st_mtim.tv_sec, 700000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 5);
   }
+}
+
+// A long copy looks after the window before it starts and between its steps, so the
+// progress screen shows and the desktop gets answers however large the file.
+TEST_F(CopyFileTest, ALargeCopyKeepsTheWindowAliveAtEveryFewMegabytes) {
+  constexpr std::size_t kSize = std::size_t{40} << 20;
+  MakeFile("c/BIG.DAT", 0);
+  fs::resize_file(Host("c/BIG.DAT"), kSize);
+  struct Counter : corvane::Host {
+    std::string PollKey(PollKind) override { return {}; }
+    MouseSample ReadMouse() override { return {}; }
+    int MouseButtonCount() override { return 0; }
+    void Beep() override {}
+    double Now() override { return 0; }
+    void KeepAlive() override { ++calls; }
+    long calls = 0;
+  } host;
+  M.host = &host;
+  EXPECT_EQ(CopyFile("C:\\BIG.DAT", "C:\\COPY.DAT"), 0);
+  M.host = nullptr;
+  EXPECT_EQ(fs::file_size(Host("c/COPY.DAT")), kSize);
+  EXPECT_GE(host.calls, 1 + static_cast<long>(kSize >> 23));  // one per 8 MiB at least
 }
 
 // On a floppy with part of its room taken, a copy gets exactly the free clusters' bytes,

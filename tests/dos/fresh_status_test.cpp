@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 #include "state.h"
 
 namespace corvane {
@@ -70,13 +71,13 @@ TEST_F(FreshStatusTest, OnlyADateQueryOfTheFoundFileGivesItsStatus) {
   MakeFile("a/DISK01/DIR/A.TXT", 500);
   Age("c/DIR");
   struct Case {
-    const char* query;
+    std::string query;
     std::uint32_t size;  // the found A.TXT's size, grown to 150 after the query
   };
   const Case cases[] = {
       {"C:\\DIR\\A.TXT", 100},       {"C:\\DIR\\..\\DIR\\A.TXT", 100},
       {"C:\\DIR\\B.TXT", 150},       {"C:\\OTHER\\A.TXT", 150},
-      {"A:\\DIR\\A.TXT", 150},       {"C:\\DIR\\LONGNA~1.TXT", 150},
+      {"A:\\DIR\\A.TXT", 150},       {"C:\\DIR\\" + AliasOf("long name.txt"), 150},
       {"C:\\DIR\\MISSING.TXT", 150},
   };
   for (const Case& c : cases) {
@@ -117,8 +118,9 @@ TEST_F(FreshStatusTest, FileDateSeesHostChangesBetweenTwoCalls) {
   }
   Age("c/DIR");
   Age("c");
-  const char* const paths[] = {"C:\\DIR\\PLAIN.TXT", "C:\\DIR\\LOWER.TXT", "C:\\DIR\\LONGFI~1.TXT"};
-  for (const char* path : paths) EXPECT_EQ(Year(path), 1990) << path;
+  const std::string paths[] = {"C:\\DIR\\PLAIN.TXT", "C:\\DIR\\LOWER.TXT",
+                               "C:\\DIR\\" + AliasOf("long file name.txt")};
+  for (const std::string& path : paths) EXPECT_EQ(Year(path), 1990) << path;
   EXPECT_EQ(Year("C:\\DIR\\LATE.TXT"), -1);
   for (const char* file : {"PLAIN.TXT", "lower.txt", "long file name.txt"}) {
     Stamp(std::string("c/DIR/") + file, k2000);
@@ -126,7 +128,7 @@ TEST_F(FreshStatusTest, FileDateSeesHostChangesBetweenTwoCalls) {
   MakeFile("c/DIR/LATE.TXT", 1);
   Stamp("c/DIR/LATE.TXT", k2000);
   Age("c/DIR");
-  for (const char* path : paths) EXPECT_EQ(Year(path), 2000) << path;
+  for (const std::string& path : paths) EXPECT_EQ(Year(path), 2000) << path;
   EXPECT_EQ(Year("C:\\DIR\\LATE.TXT"), 2000);
   // the folder renamed on the host: the old path names nothing, the new one the files
   fs::rename(Host("c/DIR"), Host("c/MOVED"));

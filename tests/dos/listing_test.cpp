@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 #include "state.h"
 
 namespace corvane {
@@ -89,8 +90,12 @@ TEST_F(ListingTest, KeptListingsMatchAFreshReadingAfterEveryOwnChange) {
       {"kill a name others clash with", [] { Kill("C:\\DIR\\README.TXT"); }},
       {"kill a plain name with ~", [] { Kill("C:\\DIR\\LONGNA~1.TXT"); }},
       {"make a folder", [] { MkDir("C:\\DIR\\SUB"); }},
-      {"rename over an alias", [] { Name("C:\\DIR\\NEW.TXT", "C:\\DIR\\LONGNA~2.TXT"); }},
-      {"rename to a new name", [] { Name("C:\\DIR\\LONGNA~1.TXT", "C:\\DIR\\X.TXT"); }},
+      {"rename over an alias",
+       [] { Name("C:\\DIR\\NEW.TXT", "C:\\DIR\\" + AliasOf("long name.txt")); }},
+      {"rename to a new name",
+       [] { Name("C:\\DIR\\" + AliasOf("long name 2.txt"), "C:\\DIR\\X.TXT"); }},
+      {"rename a clashing name to a name with ~",
+       [] { Name("C:\\DIR\\" + AliasOf("readme.txt"), "C:\\DIR\\LONGNA~8.TXT"); }},
       {"text file", [] { TextFile("C:\\DIR\\LOG.TXT", OpenMode::Output).WriteLine("x"); }},
       {"kill a plain name", [] { Kill("C:\\DIR\\X.TXT"); }},
   };
@@ -128,8 +133,9 @@ TEST_F(ListingTest, ManyFilesMadeInOneFolderAreListedInOrderWithTheirAliases) {
   }
   // Names that replace what is there (an alias, a lower-case name, a name just made) and
   // a new one next to the aliases.
-  for (const char* name : {"LONGNA~3.TXT", "README.TXT", "F5.DAT", "LONGN~31.TXT"}) {
-    ASSERT_EQ(CopyFile("C:\\SRC.TXT", std::string("C:\\BIG\\") + name), 0);
+  for (const std::string& name : {AliasOf("long name 3.txt"), std::string("README.TXT"),
+                                  std::string("F5.DAT"), std::string("LONGN~31.TXT")}) {
+    ASSERT_EQ(CopyFile("C:\\SRC.TXT", "C:\\BIG\\" + name), 0);
   }
   MkDir("C:\\BIG\\SUB");
   EXPECT_TRUE(Kept("c/BIG"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 namespace corvane {
@@ -18,45 +19,101 @@ std::map<std::string, std::string> Shown(const std::vector<std::string>& hostNam
 TEST(DosNames, ValidNamesAreUpperCasedAndTheRestGetAliases) {
   struct Case {
     const char* host;
-    const char* dos;
+    const char* dos;  // "" for the host name's alias
   } cases[] = {
       {"README.TXT", "README.TXT"},
       {"readme", "README"},
-      {"Long File Name.txt", "LONGFI~1.TXT"},
-      {"abcdefghi", "ABCDEF~1"},
-      {"x.html", "X~1.HTM"},
-      {"archive.tar.gz", "ARCHIV~1.GZ"},
-      {"my file.txt", "MYFILE~1.TXT"},
-      {"caf\xC3\xA9.txt", "CAF_~1.TXT"},
-      {".bashrc", "BASHRC~1"},
-      {"a+b.txt", "A_B~1.TXT"},
-      {"name.", "NAME~1"},
-      {"...", "_~1"},
       {"$dat!(1)", "$DAT!(1)"},
-      {"x.y.", "XY~1"},
+      {"Long File Name.txt", ""},
+      {"abcdefghi", ""},
+      {"x.html", ""},
+      {".bashrc", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.host);
-    EXPECT_EQ(DosNames({c.host}), std::vector<std::string>({c.dos}));
+    EXPECT_EQ(DosNames({c.host}),
+              std::vector<std::string>({*c.dos != 0 ? std::string(c.dos) : AliasOf(c.host)}));
   }
 }
 
-TEST(DosNames, NamesThatClashOnceUpperCasedAreNumberedInSortedOrder) {
-  auto shown = Shown({"readme.txt", "README.TXT", "ReadMe.txt"});
-  EXPECT_EQ(shown["README.TXT"], "README.TXT");
-  EXPECT_EQ(shown["ReadMe.txt"], "README~1.TXT");
-  EXPECT_EQ(shown["readme.txt"], "README~2.TXT");
+// Two allowed characters, a tilde, five hash characters, up to three of the extension.
+TEST(DosNames, AnAliasIsMadeFromItsOwnHostNameAlone) {
+  struct Case {
+    const char* host;
+    const char* lead;  // what comes before the hash
+    const char* ext;   // what follows it
+  } cases[] = {
+      {"report-final.txt", "RE~", ".TXT"},
+      {"Long File Name.txt", "LO~", ".TXT"},
+      {"abcdefghi", "AB~", ""},
+      {"x.html", "X_~", ".HTM"},
+      {"archive.tar.gz", "AR~", ".GZ"},
+      {"my file.txt", "MY~", ".TXT"},
+      {"\xC3\xA9t\xC3\xA9.txt", "T_~", ".TXT"},
+      {".bashrc", "BA~", ""},
+      {"a+b.txt", "AB~", ".TXT"},
+      {"name.", "NA~", ""},
+      {"...", "__~", ""},
+      {"x.y.", "XY~", ""},
+      {"a b.t x t", "AB~", ".TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    std::string alias = AliasOf(c.host);
+    EXPECT_TRUE(IsValidDosName(alias)) << alias;
+    EXPECT_TRUE(IsAliasShaped(alias)) << alias;
+    EXPECT_EQ(alias.substr(0, 3), c.lead);
+    EXPECT_EQ(alias.substr(8), c.ext);
+    for (char h : alias.substr(3, 5)) EXPECT_TRUE(std::isdigit(h) || std::isupper(h)) << alias;
+  }
+  // The hash is fixed, whatever the run or the machine: an old catalogue's aliases
+  // reach the same files.
+  EXPECT_EQ(AliasOf("report-final.txt"), "RE~VV2FC.TXT");
+  EXPECT_EQ(AliasOf("report-draft.txt"), "RE~707H3.TXT");
+  EXPECT_EQ(AliasOf("Long File Name.txt"), "LO~104ZC.TXT");
 }
 
-TEST(DosNames, AliasesSkipNamesThatAreTakenAndShortenPastNine) {
-  std::vector<std::string> hosts = {"LONGNA~1.TXT"};
-  for (int i = 0; i < 11; ++i) hosts.push_back("longname " + std::to_string(10 + i) + ".txt");
-  auto shown = Shown(hosts);
-  EXPECT_EQ(shown["LONGNA~1.TXT"], "LONGNA~1.TXT");
-  EXPECT_EQ(shown["longname 10.txt"], "LONGNA~2.TXT");
-  EXPECT_EQ(shown["longname 17.txt"], "LONGNA~9.TXT");
-  EXPECT_EQ(shown["longname 18.txt"], "LONGN~10.TXT");
-  EXPECT_EQ(shown["longname 20.txt"], "LONGN~12.TXT");
+TEST(DosNames, OtherNamesComingAndGoingNeverMoveAnAlias) {
+  const std::vector<std::string> hosts = {"report-final.txt", "report-draft.txt", "report.txt",
+                                          "REPORT.TXT",       "Report.Txt",       "a long name",
+                                          "another long one", "RE~00000.TXT"};
+  // Every subset of the folder shows each of its names as the whole folder does, but
+  // for names whose clashing partner is gone.
+  auto whole = Shown(hosts);
+  for (std::uint32_t subset = 0; subset < (1u << hosts.size()); ++subset) {
+    std::vector<std::string> some;
+    for (std::size_t i = 0; i < hosts.size(); ++i)
+      if (subset & (1u << i)) some.push_back(hosts[i]);
+    for (auto& [host, dos] : Shown(some)) {
+      if (!IsValidDosName(host)) {
+        EXPECT_EQ(dos, whole[host]) << host;
+        EXPECT_EQ(dos, AliasOf(host)) << host;
+      }
+    }
+  }
+}
+
+TEST(DosNames, NamesThatClashOnceUpperCasedKeepTheUpperCaseOneAndAliasTheOthers) {
+  auto shown = Shown({"readme.txt", "README.TXT", "ReadMe.txt"});
+  EXPECT_EQ(shown["README.TXT"], "README.TXT");
+  EXPECT_EQ(shown["ReadMe.txt"], AliasOf("ReadMe.txt"));
+  EXPECT_EQ(shown["readme.txt"], AliasOf("readme.txt"));
+  // With no name in upper case, none keeps the plain name.
+  shown = Shown({"readme.txt", "ReadMe.txt"});
+  EXPECT_EQ(shown["ReadMe.txt"], AliasOf("ReadMe.txt"));
+  EXPECT_EQ(shown["readme.txt"], AliasOf("readme.txt"));
+  EXPECT_EQ(Shown({"readme.txt"})["readme.txt"], "README.TXT");
+}
+
+// An alias that is a real name, or that another name's alias took, moves the later
+// name in byte order on to the next value of its sequence.
+TEST(DosNames, AnAliasTakenAlreadyMovesTheLaterNameOn) {
+  const std::string alias = AliasOf("long name.txt");
+  auto shown = Shown({"long name.txt", alias});
+  EXPECT_EQ(shown[alias], alias);
+  EXPECT_NE(shown["long name.txt"], alias);
+  EXPECT_EQ(shown["long name.txt"].substr(0, 3), "LO~");
+  EXPECT_EQ(shown, Shown({alias, "long name.txt"}));
 }
 
 TEST(DosNames, TheSameFolderShowsTheSameAliasesWhateverTheReadingOrder) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 #include "support/local_time.h"
 
 namespace corvane {
@@ -49,8 +50,8 @@ TEST_F(ServicesTest, FileExistsOnlyForFilesThatOpen) {
   EXPECT_EQ(FileExists("C:\\"), 0);
   EXPECT_EQ(FileExists(""), 0);
   EXPECT_EQ(FileExists("Q:\\X"), 0);
-  EXPECT_EQ(FileExists("C:\\HIDDEN~1"), -1);
-  EXPECT_EQ(FindFile("C:\\HIDDEN~1"), "");  // a hidden file is no normal file
+  EXPECT_EQ(FileExists("C:\\" + AliasOf(".hidden")), -1);
+  EXPECT_EQ(FindFile("C:\\" + AliasOf(".hidden")), "");  // a hidden file is no normal file
   EXPECT_EQ(FindFile("C:\\DOS\\EDIT.COM"), "EDIT.COM");
 }
 
@@ -165,7 +166,7 @@ TEST_F(ServicesTest, DirExistsAcrossDrivesLeavesTheDriveAndItsDirectory) {
 TEST_F(ServicesTest, StartsInTheWorkingDirectoryWhenItIsOnADrive) {
   MakeFolder("c/my work/deep");
   Mount({{'C', "c", false, false, 1440}}, "c/my work/deep");
-  EXPECT_EQ(CurrentDirectoryOf('C'), "\\MYWORK~1\\DEEP");
+  EXPECT_EQ(CurrentDirectoryOf('C'), "\\" + AliasOf("my work") + "\\DEEP");
   MakeFile("c/my work/deep/HERE.TXT", 1);
   EXPECT_EQ(FileExists("HERE.TXT"), -1);
   Mount({{'D', "c/my work", false, false, 1440}, {'E', "a", false, false, 1440}}, "x");

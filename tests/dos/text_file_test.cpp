@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "dos/dos_fixture.h"
+#include "dos/names.h"
 
 namespace corvane {
 namespace {
@@ -52,6 +53,28 @@ TEST_F(TextFileTest, AnEmptyFileIsAtItsEnd) {
   MakeFileWith("c/EMPTY.TXT", "");
   TextFile in("C:\\EMPTY.TXT", OpenMode::Input);
   EXPECT_TRUE(in.Eof());
+}
+
+TEST_F(TextFileTest, InstalledFilesAreFoundInTheFirstFolderThatHasOneAndRead) {
+  MakeFolder("c/ONE");
+  MakeFolder("c/TWO");
+  MakeFolder("c/THREE");
+  MakeFolder("c/ONE/HELP.DOC");  // a folder of that name is no file
+  MakeFileWith("c/TWO/HELP.DOC", "two\r\nlines");
+  MakeFileWith("c/THREE/HELP.DOC", "three\r\n");
+  std::vector<std::string> folders;
+  for (const char* f : {"c/NONE", "c/ONE", "c/TWO", "c/THREE"}) folders.push_back(Host(f).string());
+  std::string found = FindInstalled(folders, "HELP.DOC");
+  EXPECT_EQ(found, Host("c/TWO/HELP.DOC").string());
+  EXPECT_EQ(FindInstalled(folders, "NONE.DOC"), "");
+  TextFile in(InstalledFile{found});
+  EXPECT_EQ(in.ReadLine(), "two");
+  EXPECT_EQ(in.ReadLine(), "lines");
+  EXPECT_TRUE(in.Eof());
+  EXPECT_EQ(StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
+            kErrFileNotFound);
+  EXPECT_EQ(StatementCode([&] { TextFile folder(InstalledFile{Host("c/ONE/HELP.DOC").string()}); }),
+            kErrFileNotFound);
 }
 
 TEST_F(TextFileTest, OpenFailuresAreStatementErrors) {
@@ -111,10 +134,10 @@ TEST_F(TextFileTest, KillRefusesAReadOnlyFile) {
 TEST_F(TextFileTest, NameReplacesAFileWithACompleteCopy) {
   MakeFileWith("c/SUB/data file.txt", "old");
   MakeFileWith("c/SUB/NEW.TMP", "new");
-  Name("C:\\SUB\\NEW.TMP", "C:\\SUB\\DATAFI~1.TXT");
+  Name("C:\\SUB\\NEW.TMP", "C:\\SUB\\" + AliasOf("data file.txt"));
   EXPECT_EQ(Contents("c/SUB/data file.txt"), "new");
   EXPECT_FALSE(HostExists("c/SUB/NEW.TMP"));
-  Name("C:\\SUB\\DATAFI~1.TXT", "C:\\moved.txt");
+  Name("C:\\SUB\\" + AliasOf("data file.txt"), "C:\\moved.txt");
   EXPECT_EQ(Contents("c/MOVED.TXT"), "new");
   EXPECT_EQ(StatementCode([] { Name("C:\\NONE.TXT", "C:\\X.TXT"); }), kErrFileNotFound);
   EXPECT_EQ(StatementCode([] { Name("C:\\MOVED.TXT", "A:\\X.TXT"); }), kErrRenameAcrossDisks);

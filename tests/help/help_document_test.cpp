@@ -95,6 +95,21 @@ TEST_F(HelpDocumentTest, UnreadableDriveCountsAsNotFound) {
   ExpectNotFound(LoadHelpDocument("CRVN.DOC"));
 }
 
+TEST_F(HelpDocumentTest, TheCurrentDirectoryComesFirstThenTheInstalledCopiesInOrder) {
+  for (const char* folder : {"empty", "first", "second"}) fs::create_directory(dir / folder);
+  std::ofstream(dir / "first" / "CRVN.DOC", std::ios::binary) << "first copy\r\n";
+  std::ofstream(dir / "second" / "CRVN.DOC", std::ios::binary) << "second copy\r\n";
+  std::vector<std::string> folders = {(dir / "missing").string(), (dir / "empty").string(),
+                                      (dir / "first").string(), (dir / "second").string()};
+  // Dialogs ask for the lower-case name; the installed copy has the upper-case one.
+  HelpDocument installed = LoadHelpDocument("crvn.doc", folders);
+  EXPECT_EQ(installed.LineTotal, 2);
+  EXPECT_EQ(installed.HelpLines[1], Padded("first copy"));
+  Write("here\r\n");
+  EXPECT_EQ(LoadHelpDocument("CRVN.DOC", folders).HelpLines[1], Padded("here"));
+  ExpectNotFound(LoadHelpDocument("OTHER.DOC", folders));
+}
+
 TEST_F(HelpDocumentTest, TooLongDocumentIsCutWithANote) {
   std::string text;
   for (int i = 1; i <= kHelpLineLimit + 5; ++i) text += "L" + std::to_string(i) + "\r\n";

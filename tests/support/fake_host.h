@@ -35,12 +35,14 @@ class FakeHost : public Host {
   int MouseButtonCount() override { return buttons_; }
   void Beep() override { ++beepCount; }
   double Now() override { return clock; }
+  void KeepAlive() override { ++keepAlives; }
 
   double clock = 852076800.0 + 12 * 3600;  // 1997-01-01 12:00 UTC
   long waitingPolls = 0;
   long busyPolls = 0;
   long mouseReads = 0;
   long beepCount = 0;
+  long keepAlives = 0;
   // Consecutive waiting polls with nothing queued before the host gives up (HostEnd),
   // so a test whose input runs out fails instead of hanging.
   long idleLimit = 100000;
