@@ -60,8 +60,12 @@ std::string NameOf(const std::array<std::uint8_t, 11>& fields) {
   return ext.empty() ? base : base + "." + ext;
 }
 
-std::vector<FatEntry> ListDir(FatDisk& disk, FatDir dir) {
-  std::vector<FatEntry> entries;
+namespace {
+
+// Calls visit(offset, bytes, longName) for each short entry of dir, with the slots of
+// the long-name entries just before it, until it says stop.
+template <class Visit>
+void ForEachEntry(FatDisk& disk, FatDir dir, Visit visit) {
   std::vector<std::uint64_t> longName;
   ForEachSlot(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p) {
     if (p[0] == 0) return false;
@@ -73,25 +77,53 @@ std::vector<FatEntry> ListDir(FatDisk& disk, FatDir dir) {
       longName.push_back(offset);
       return true;
     }
-    FatEntry e;
-    std::memcpy(e.fields.data(), p, 11);
-    e.name = NameOf(e.fields);
-    e.attribute = p[11];
-    e.time = Le16(p + 22);
-    e.date = Le16(p + 24);
-    e.cluster = Le16(p + 26);
-    e.size = Le32(p + 28);
-    e.slot = offset;
-    // A long name belongs to the entry only when it was written for this short name.
-    std::uint8_t sum = ShortNameSum(p);
-    bool ours = true;
-    for (std::uint64_t part : longName) ours = ours && disk.Read(part, 32)[13] == sum;
-    if (ours) e.longName = std::move(longName);
+    bool more = visit(offset, p, longName);
     longName.clear();
-    entries.push_back(std::move(e));
+    return more;
+  });
+}
+
+FatEntry EntryAt(FatDisk& disk, std::uint64_t offset, const std::uint8_t* p,
+                 std::vector<std::uint64_t>& longName) {
+  FatEntry e;
+  std::memcpy(e.fields.data(), p, 11);
+  e.name = NameOf(e.fields);
+  e.attribute = p[11];
+  e.time = Le16(p + 22);
+  e.date = Le16(p + 24);
+  e.cluster = Le16(p + 26);
+  e.size = Le32(p + 28);
+  e.slot = offset;
+  // A long name belongs to the entry only when it was written for this short name.
+  std::uint8_t sum = ShortNameSum(p);
+  bool ours = true;
+  for (std::uint64_t part : longName) ours = ours && disk.Read(part, 32)[13] == sum;
+  if (ours) e.longName = std::move(longName);
+  return e;
+}
+
+}  // namespace
+
+std::vector<FatEntry> ListDir(FatDisk& disk, FatDir dir) {
+  std::vector<FatEntry> entries;
+  ForEachEntry(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p, auto& longName) {
+    entries.push_back(EntryAt(disk, offset, p, longName));
     return true;
   });
   return entries;
+}
+
+std::optional<FatEntry> LookUp(FatDisk& disk, FatDir dir, const std::string& name) {
+  // Compared as stored, for speed; a name the fields cannot hold exactly names nothing.
+  const std::array<std::uint8_t, 11> fields = FieldsOf(name);
+  if (NameOf(fields) != name) return std::nullopt;
+  std::optional<FatEntry> found;
+  ForEachEntry(disk, dir, [&](std::uint64_t offset, const std::uint8_t* p, auto& longName) {
+    if ((p[11] & kAttrLabel) != 0 || std::memcmp(p, fields.data(), 11) != 0) return true;
+    found = EntryAt(disk, offset, p, longName);
+    return false;
+  });
+  return found;
 }
 
 const FatEntry* FindEntry(const std::vector<FatEntry>& entries, const std::string& name) {
@@ -110,9 +142,8 @@ DosStatus OpenDir(FatDisk& disk, const std::vector<std::string>& parts, std::siz
                   FatDir& out) {
   FatDir dir;
   for (std::size_t i = 0; i < count; ++i) {
-    std::vector<FatEntry> entries = ListDir(disk, dir);
-    const FatEntry* entry = FindEntry(entries, parts[i]);
-    if (entry == nullptr || !entry->IsDirectory()) return DosStatus::PathNotFound;
+    std::optional<FatEntry> entry = LookUp(disk, dir, parts[i]);
+    if (!entry || !entry->IsDirectory()) return DosStatus::PathNotFound;
     dir = DirOf(disk, *entry);
   }
   out = dir;

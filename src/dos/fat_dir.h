@@ -4,6 +4,7 @@
 // other systems are passed over, and go with the entry they belong to.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct FatDir {
 std::vector<FatEntry> ListDir(FatDisk& disk, FatDir dir);
 // The file or directory of that name (no labels); nullptr when there is none.
 const FatEntry* FindEntry(const std::vector<FatEntry>& entries, const std::string& name);
+// The same, read from the directory itself.
+std::optional<FatEntry> LookUp(FatDisk& disk, FatDir dir, const std::string& name);
 // The directory that the first `count` names of parts lead to; PathNotFound when one of
 // them is missing or no directory.
 DosStatus OpenDir(FatDisk& disk, const std::vector<std::string>& parts, std::size_t count,

@@ -51,6 +51,8 @@ void FatDisk::Start(const std::uint8_t* bootSector) {
 
 void FatDisk::LoadFat() {
   Load(layout_.FatOffset(0), std::size_t{layout_.fatSectors} * layout_.sectorBytes);
+  free_ = 0;
+  for (std::uint16_t c = 2; c <= layout_.LastCluster(); ++c) free_ += Next(c) == 0 ? 1 : 0;
 }
 
 void FatDisk::Load(std::uint64_t offset, std::size_t count) {
@@ -133,6 +135,12 @@ std::uint16_t FatDisk::Next(std::uint16_t cluster) const {
 void FatDisk::SetNext(std::uint16_t cluster, std::uint16_t value) {
   std::size_t at = cluster + cluster / 2u;
   value &= 0xFFF;
+  std::uint16_t old = Next(cluster);
+  if (old == 0 && value != 0) --free_;
+  if (old != 0 && value == 0) {
+    ++free_;
+    firstFree_ = std::min(firstFree_, cluster);
+  }
   if ((cluster & 1) != 0) {
     fat_[at] = static_cast<std::uint8_t>((fat_[at] & 0x0F) | ((value & 0x0F) << 4));
     fat_[at + 1] = static_cast<std::uint8_t>(value >> 4);
@@ -159,17 +167,14 @@ void FatDisk::WriteFat() {
   Write(layout_.FatOffset(0) + low, span.data(), span.size());
 }
 
-std::uint32_t FatDisk::FreeClusters() const {
-  std::uint32_t free = 0;
-  for (std::uint16_t c = 2; c <= layout_.LastCluster(); ++c) free += Next(c) == 0 ? 1 : 0;
-  return free;
-}
-
 std::uint16_t FatDisk::FreeCluster(std::uint16_t after) const {
-  std::uint32_t start = IsCluster(after) ? after - 2u + 1 : 0;
+  bool fromStart = !IsCluster(after);
+  std::uint32_t start = fromStart ? firstFree_ - 2u : after - 2u + 1;
   for (std::uint32_t i = 0; i < layout_.clusters; ++i) {
     auto c = static_cast<std::uint16_t>(2 + (start + i) % layout_.clusters);
-    if (Next(c) == 0) return c;
+    if (Next(c) != 0) continue;
+    if (fromStart) firstFree_ = c;
+    return c;
   }
   return 0;
 }

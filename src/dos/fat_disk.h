@@ -40,7 +40,7 @@ class FatDisk {
   std::uint16_t Next(std::uint16_t cluster) const;
   void SetNext(std::uint16_t cluster, std::uint16_t value);
   void WriteFat();
-  std::uint32_t FreeClusters() const;
+  std::uint32_t FreeClusters() const { return free_; }
   // A free cluster, the first after `after` (wrapping round); 0 when the disk is full.
   std::uint16_t FreeCluster(std::uint16_t after) const;
   // The chain from `first` to its end. A cluster outside the disk, a free or reserved
@@ -64,6 +64,8 @@ class FatDisk {
   std::vector<bool> loaded_;               // by sector
   std::uint8_t* fat_ = nullptr;            // the first FAT within bytes_
   std::size_t dirtyLow_ = 0, dirtyHigh_ = 0;
+  std::uint32_t free_ = 0;               // free clusters, kept as the FAT changes
+  mutable std::uint16_t firstFree_ = 2;  // no cluster below it is free
 };
 
 // Damage found on a disk: a critical error (general failure).

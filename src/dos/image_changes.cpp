@@ -40,14 +40,16 @@ bool Deletable(const FatEntry& e) {
 void ImageKill(const std::string& path) {
   ImageLocated where;
   LocateForChange(path, where);
+  std::vector<FatEntry> entries;
   std::vector<const FatEntry*> doomed;
   if (HasWildcards(where.name)) {
     std::string fields = FcbFields(where.name);
-    for (const FatEntry& e : where.entries) {
+    entries = ListDir(*where.disk, where.dir);
+    for (const FatEntry& e : entries) {
       if (Deletable(e) && FcbMatch(fields, e.name)) doomed.push_back(&e);
     }
-  } else if (where.entry != nullptr && Deletable(*where.entry)) {
-    doomed.push_back(where.entry);
+  } else if (where.entry.has_value() && Deletable(*where.entry)) {
+    doomed.push_back(&*where.entry);
   }
   if (doomed.empty()) Check(DosStatus::FileNotFound);
   RequireWritableDisk(where);
@@ -66,7 +68,7 @@ void ImageKill(const std::string& path) {
 void ImageMkDir(const std::string& path) {
   ImageLocated where;
   LocateForChange(path, where);
-  if (where.entry != nullptr) Check(DosStatus::AccessDenied);
+  if (where.entry.has_value()) Check(DosStatus::AccessDenied);
   RequireWritableDisk(where);
   if (!IsValidDosName(where.name)) Check(DosStatus::BadName);
   FatDisk& disk = *where.disk;
@@ -86,7 +88,7 @@ void ImageName(const std::string& from, const std::string& to) {
   }
   ImageLocated source;
   LocateForChange(from, source);
-  if (source.entry == nullptr || !Deletable(*source.entry)) Check(DosStatus::FileNotFound);
+  if (!source.entry.has_value() || !Deletable(*source.entry)) Check(DosStatus::FileNotFound);
   if (!OnImage(to)) throw FileError(kErrRenameAcrossDisks, "Rename across disks");
   ImageLocated target;
   LocateForChange(to, target);
@@ -96,7 +98,7 @@ void ImageName(const std::string& from, const std::string& to) {
   FatEntry moved = *source.entry;
   moved.fields = FieldsOf(target.name);
   moved.longName.clear();
-  if (target.entry == nullptr) {
+  if (!target.entry.has_value()) {
     Check(IsValidDosName(target.name) ? DosStatus::Ok : DosStatus::BadName);
     if (target.dir.cluster == source.dir.cluster) {
       // In place: the long name would name the old file.

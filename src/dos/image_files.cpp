@@ -25,13 +25,12 @@ DosStatus LocateOnImage(const std::string& path, ImageLocated& out) {
   out.name = parsed.parts.back();
   status = OpenDir(*out.disk, parsed.parts, parsed.parts.size() - 1, out.dir);
   if (status != DosStatus::Ok) return status;
-  out.entries = ListDir(*out.disk, out.dir);
-  out.entry = FindEntry(out.entries, out.name);
+  out.entry = LookUp(*out.disk, out.dir, out.name);
   return DosStatus::Ok;
 }
 
 DosStatus OpenImageFile(const ImageLocated& where, std::unique_ptr<FatReader>& out) {
-  if (where.entry == nullptr) return DosStatus::FileNotFound;
+  if (!where.entry.has_value()) return DosStatus::FileNotFound;
   if (where.entry->IsDirectory()) return DosStatus::AccessDenied;
   out = std::make_unique<FatReader>(*where.disk, *where.entry);
   return DosStatus::Ok;
@@ -44,12 +43,12 @@ namespace {
 DosStatus Writable(const ImageLocated& where, const ImageLocated* notSameAs) {
   RequireWritable(*where.drive);
   if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied);
-  const FatEntry* old = where.entry;
+  const FatEntry* old = where.entry ? &*where.entry : nullptr;
   if (old == nullptr) return IsValidDosName(where.name) ? DosStatus::Ok : DosStatus::BadName;
   if (old->IsDirectory() || old->IsLabel() || (old->attribute & kAttrReadOnly) != 0) {
     return DosStatus::AccessDenied;
   }
-  if (notSameAs != nullptr && notSameAs->disk == where.disk && notSameAs->entry != nullptr &&
+  if (notSameAs != nullptr && notSameAs->disk == where.disk && notSameAs->entry.has_value() &&
       notSameAs->entry->slot == old->slot) {
     return DosStatus::AccessDenied;
   }
@@ -72,7 +71,7 @@ DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes) {
   FatDisk& disk = *where.disk;
   std::uint64_t clusterBytes = disk.Layout().ClusterBytes();
   std::uint64_t needed = (bytes + clusterBytes - 1) / clusterBytes;
-  if (where.entry == nullptr && !HasFreeSlot(disk, where.dir)) {
+  if (!where.entry.has_value() && !HasFreeSlot(disk, where.dir)) {
     if (where.dir.cluster == 0) return DosStatus::DirectoryFull;
     ++needed;  // the directory grows by a cluster
   }
@@ -84,7 +83,7 @@ DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
   DosStatus status = Writable(where, notSameAs);
   if (status == DosStatus::Ok) status = RoomBeside(where, bytes);
   if (status != DosStatus::Ok) return status;
-  if (where.entry != nullptr) {
+  if (where.entry.has_value()) {
     out = std::make_unique<FatWriter>(*where.disk, *where.entry, true, true);
     return DosStatus::Ok;
   }
@@ -101,7 +100,7 @@ DosStatus CreateImageFile(const ImageLocated& where, CreateMode mode, bool visib
   FatDisk& disk = *where.disk;
   std::uint16_t time = 0, date = 0;
   DosTimeNow(time, date);
-  if (where.entry != nullptr) {
+  if (where.entry.has_value()) {
     FatEntry entry = *where.entry;
     if (mode == CreateMode::Truncate && (entry.cluster != 0 || entry.size != 0)) {
       // As a new file: empty first, then its clusters freed (a stop between the two

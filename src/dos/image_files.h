@@ -2,6 +2,7 @@
 // Files of image drives as the DOS services reach them: DOS paths resolved on the disk
 // in the drive, files opened for reading, created or opened for writing.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,9 @@ namespace corvane {
 struct ImageLocated {
   DosDrive* drive = nullptr;
   std::shared_ptr<FatDisk> disk;
-  FatDir dir;  // the directory that holds it
-  std::vector<FatEntry> entries;
-  const FatEntry* entry = nullptr;  // nullptr when there is no such entry
-  std::string name;                 // the DOS name asked for
+  FatDir dir;                     // the directory that holds it
+  std::optional<FatEntry> entry;  // none when there is no such entry
+  std::string name;               // the DOS name asked for
 };
 
 // PathNotFound when the directory is missing or the path names no entry (a root, ".").

@@ -15,11 +15,11 @@ namespace {
 
 // The located entry when it is a file DOS opens for reading.
 const FatEntry* FileAt(const std::string& path, ImageLocated& where) {
-  if (LocateOnImage(path, where) != DosStatus::Ok || where.entry == nullptr ||
+  if (LocateOnImage(path, where) != DosStatus::Ok || !where.entry.has_value() ||
       where.entry->IsDirectory()) {
     return nullptr;
   }
-  return where.entry;
+  return &*where.entry;
 }
 
 }  // namespace
