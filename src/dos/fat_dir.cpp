@@ -221,6 +221,11 @@ DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry) {
 
 void WriteEntry(FatDisk& disk, const FatEntry& e) {
   std::uint8_t b[32];
+  EntryBytes(disk, e, b);
+  disk.Write(e.slot, b, sizeof b);
+}
+
+void EntryBytes(FatDisk& disk, const FatEntry& e, std::uint8_t* b) {
   std::memcpy(b, disk.Read(e.slot, 32), 32);
   // A slot taken afresh keeps nothing of what was there; an entry written again keeps
   // what other systems stored beside the DOS fields.
@@ -232,7 +237,6 @@ void WriteEntry(FatDisk& disk, const FatEntry& e) {
   PutLe16(b + 24, e.date);
   PutLe16(b + 26, e.cluster);
   PutLe32(b + 28, e.size);
-  disk.Write(e.slot, b, sizeof b);
 }
 
 namespace {

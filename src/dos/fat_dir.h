@@ -60,6 +60,8 @@ bool HasFreeSlot(FatDisk& disk, FatDir dir);
 DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry);
 // Writes the entry's 32 bytes at its slot.
 void WriteEntry(FatDisk& disk, const FatEntry& entry);
+// The 32 bytes that WriteEntry writes.
+void EntryBytes(FatDisk& disk, const FatEntry& entry, std::uint8_t* bytes);
 // Marks the entry and its long name deleted, in one write where they are adjacent (the
 // long name first where not). Its clusters are the caller's to free.
 void RemoveEntry(FatDisk& disk, const FatEntry& entry);

@@ -167,6 +167,23 @@ void FatDisk::WriteFat() {
   Write(layout_.FatOffset(0) + low, span.data(), span.size());
 }
 
+void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t count) {
+  // Rewriting what lies between costs less than a second write this near.
+  constexpr std::uint64_t kNear = 64 * 1024;
+  std::uint64_t start = layout_.FatOffset(0) + dirtyLow_;
+  if (dirtyHigh_ == dirtyLow_ || offset < layout_.RootOffset() || offset + count - start > kNear) {
+    WriteFat();
+    return Write(offset, data, count);
+  }
+  std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
+  Load(start, static_cast<std::size_t>(offset + count - start));
+  // The second FAT made equal to the first, the bytes put in place, all in one write.
+  if (layout_.fatCount == 2) std::memcpy(bytes_.get() + layout_.FatOffset(1), fat_, fatBytes);
+  std::memmove(bytes_.get() + offset, data, count);
+  dirtyLow_ = dirtyHigh_ = 0;
+  Write(start, bytes_.get() + start, static_cast<std::size_t>(offset + count - start));
+}
+
 std::uint16_t FatDisk::FreeCluster(std::uint16_t after) const {
   bool fromStart = !IsCluster(after);
   std::uint32_t start = fromStart ? firstFree_ - 2u : after - 2u + 1;

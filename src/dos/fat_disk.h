@@ -40,6 +40,10 @@ class FatDisk {
   std::uint16_t Next(std::uint16_t cluster) const;
   void SetNext(std::uint16_t cluster, std::uint16_t value);
   void WriteFat();
+  // The FAT's changes and these bytes past the FATs (a directory entry) together: in
+  // one write when they lie near each other, so that no stop ever finds one without
+  // the other; else the FAT first.
+  void WriteFatAnd(std::uint64_t offset, const void* data, std::size_t count);
   std::uint32_t FreeClusters() const { return free_; }
   // A free cluster, the first after `after` (wrapping round); 0 when the disk is full.
   std::uint16_t FreeCluster(std::uint16_t after) const;

@@ -108,14 +108,16 @@ void FatWriter::Commit(std::uint16_t time, std::uint16_t date) {
       DiskDamaged();
     }
   }
-  disk_->WriteFat();
-  committed_ = chain_.size();
   entry_.cluster = chain_.empty() ? 0 : chain_.front();
   entry_.size = static_cast<std::uint32_t>(size_);
   entry_.time = time;
   entry_.date = date;
   entry_.attribute |= kAttrArchive;
-  WriteEntry(*disk_, entry_);
+  std::uint8_t bytes[32];
+  EntryBytes(*disk_, entry_, bytes);
+  // The new clusters and the entry that owns them, together where the disk allows.
+  disk_->WriteFatAnd(entry_.slot, bytes, sizeof bytes);
+  committed_ = chain_.size();
   onDisk_ = true;
   disk_->FreeChain(replaced_);
   replaced_.clear();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,6 +16,7 @@ namespace {
 
 std::uint64_t calls = 0;
 std::uint64_t failAt = 0;  // the call number that fails; 0 = none
+std::uint64_t killAt = 0;  // the call number that kills; 0 = none
 int failError = 0;
 bool failSticky = false;
 bool struck = false;
@@ -22,6 +24,7 @@ bool struck = false;
 // Counts the call; true (with errno set) when it is the one that must fail.
 bool Fails() {
   ++calls;
+  if (calls == killAt) ::kill(::getpid(), SIGKILL);
   if (failAt == 0 || calls < failAt || (calls > failAt && !failSticky)) return false;
   struck = true;
   errno = failError;
@@ -37,6 +40,7 @@ std::uint64_t Calls() {
 void ResetCalls() {
   calls = 0;
   failAt = 0;
+  killAt = 0;
 }
 
 void FailCall(std::uint64_t n, int error, bool sticky) {
@@ -44,6 +48,10 @@ void FailCall(std::uint64_t n, int error, bool sticky) {
   failError = error;
   failSticky = sticky;
   struck = false;
+}
+
+void KillAtCall(std::uint64_t n) {
+  killAt = n == 0 ? 0 : calls + n;
 }
 
 bool FaultStruck() {

@@ -228,7 +228,6 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
     std::function<void()> prepare;  // not stopped
     std::function<void()> change;
     std::map<std::string, std::vector<std::string>> kept;  // image path: what it may hold
-    bool growsAFile = false;  // a text file grown by a write, its chain linked before its size
   } cases[] = {
       {"a new file",
        none,
@@ -257,8 +256,7 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
          out.Write(std::string(1000, 'o'));
          out.Write(std::string(1000, 'p'));
        },
-       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}},
-       true},
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
       {"a file deleted", none, [] { Kill("A:\\A.TXT"); }, {{"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
       {"a file moved",
        none,
@@ -301,15 +299,6 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
       sys::FailCall(0, 0);
       EjectDisk('A');
       std::vector<std::string> findings = FsckFindings(Image());
-      if (c.growsAFile) {
-        // The one window of a write that grows a file: its chain is one cluster ahead
-        // of its size (fsck.fat cuts the chain back to the size; no data is lost).
-        std::erase_if(findings, [](const std::string& f) {
-          return f.find("NEW.TXT") != std::string::npos ||
-                 f.find("File size is") != std::string::npos ||
-                 f.find("Truncating file to") != std::string::npos;
-        });
-      }
       EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
       fs::remove_all(Host("out"));
       ASSERT_EQ(testing::Shell("mcopy -s -n -i " + testing::Quoted(Image()) + " ::/ " +

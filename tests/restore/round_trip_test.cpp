@@ -3,12 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 
+#include "dos/host_calls.h"
 #include "restore/restore_fixture.h"
 #include "support/fat_tools.h"
 #include "support/headless.h"
@@ -124,6 +130,195 @@ TEST_P(RestoreRoundTrip, TwoFloppiesBackUpAndRestoreEveryFileWithItsTime) {
     // FAT keeps times to two seconds.
     EXPECT_EQ(st.st_mtime, images ? file.time - file.time % 2 : file.time) << path;
   }
+}
+
+// The catalogue's records: (original path, stored name).
+std::vector<std::pair<std::string, std::string>> Records(const std::string& catalogue) {
+  std::vector<std::string> lines = Lines(catalogue);
+  std::vector<std::pair<std::string, std::string>> records;
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+    auto cut = [](std::string line) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    };
+    records.emplace_back(cut(lines[i]), cut(lines[i + 1]));
+  }
+  return records;
+}
+
+// Made by the program, read by mtools: every disk clean, holding exactly the copies its
+// catalogue names, each with its source's bytes.
+TEST(ImageDisks, ABackupAcrossThree360KDisksIsWhatTheToolsRead) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  TempFolder dir;
+  std::map<std::string, Original> tree;
+  for (int k = 0; k < 5; ++k) {
+    tree["DATA/PART" + std::to_string(k) + ".BIN"] = {
+        std::string(150 * 1024 + k * 333, static_cast<char>('p' + k)), LocalTime(1999, 1, 1 + k)};
+  }
+  tree["DATA/A/README.TXT"] = {"first readme\r\n", LocalTime(1998, 5, 5)};
+  tree["DATA/B/README.TXT"] = {"second readme\r\n", LocalTime(1998, 6, 6)};
+  Write(dir / "C", tree);
+  fs::create_directories(dir / "A");
+  const std::string backup = "key Alt+B\n" + Keys("Backspace", 3) + "type C:\\DATA\n" +
+                             Keys("Tab", 2) + Keys("Backspace", 10) +
+                             "type 01-01-1980\nkey F6\nkey Enter\n"
+                             "disk A next\nkey Enter\ndisk A next\nkey Enter\nkey Esc\n";
+  HeadlessRun run =
+      RunHeadless(dir, backup, {"--drive", "C=$DIR/C", "--floppy", "A=$DIR/A,360,img"});
+  ASSERT_EQ(run.status, 0) << run.message;
+  std::set<std::string> restored;
+  for (int disk = 1; disk <= 3; ++disk) {
+    SCOPED_TRACE(disk);
+    std::string image = (dir / ("A/DISK0" + std::to_string(disk) + ".IMG")).string();
+    ASSERT_TRUE(fs::exists(image));
+    EXPECT_EQ(FsckFindings(image), std::vector<std::string>{});
+    std::vector<std::pair<std::string, std::string>> records =
+        Records(McopyOut(image, "::/FILELIST.CRV"));
+    ASSERT_FALSE(records.empty());
+    std::vector<std::string> stored = {"FILELIST.CRV"};
+    for (const auto& [path, name] : records) {
+      stored.push_back(name);
+      std::string relative = path.substr(3);
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      ASSERT_TRUE(tree.count(relative)) << path;
+      EXPECT_TRUE(McopyOut(image, "::/" + name) == tree.at(relative).bytes) << name;
+      restored.insert(relative);
+    }
+    std::vector<std::string> listed = MdirNames(image);
+    std::sort(stored.begin(), stored.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, stored);
+  }
+  EXPECT_EQ(restored.size(), tree.size());
+}
+
+// Made by mtools, read by the program: a disk filled by mcopy, its catalogue written by
+// hand, restores byte for byte with the times the disk stores.
+TEST(ImageDisks, ADiskMadeByTheToolsRestoresWithItsTimes) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  TempFolder dir;
+  fs::create_directories(dir / "C");
+  fs::create_directories(dir / "made");
+  struct Stored {
+    std::string original, name, bytes;
+    std::time_t time;
+  } files[] = {
+      {"C:\\WORK\\LETTER.TXT", "LETTER.TXT", "Dear reader\r\n", LocalTime(1993, 4, 1, 10, 20)},
+      {"C:\\WORK\\DEEP\\DATA.BIN", "F0000001.CVN", std::string(40000, 'd'),
+       LocalTime(1995, 8, 9, 7, 6)},
+      {"C:\\GAMES\\SAVE.DAT", "SAVE.DAT", std::string(513, 's'), LocalTime(2001, 12, 24, 18)},
+  };
+  std::string catalogue;
+  std::string image = (dir / "made.img").string();
+  ASSERT_EQ(Shell("mkfs.fat -C " + Quoted(image) + " 720").status, 0);
+  for (const Stored& f : files) {
+    catalogue += f.original + "\r\n" + f.name + "\r\n";
+    fs::path host = dir / "made" / f.name;
+    std::ofstream(host, std::ios::binary) << f.bytes;
+    const timespec times[2] = {{f.time, 0}, {f.time, 0}};
+    ::utimensat(AT_FDCWD, host.c_str(), times, 0);
+  }
+  std::ofstream(dir / "made" / "FILELIST.CRV", std::ios::binary) << catalogue;
+  ASSERT_EQ(Shell("cd " + Quoted((dir / "made").string()) + " && mcopy -m -i " + Quoted(image) +
+                  " * ::/ && mattrib -i " + Quoted(image) + " +r ::/SAVE.DAT && mmd -i " +
+                  Quoted(image) + " ::/EXTRA")
+                .status,
+            0);
+  HeadlessRun run = RunHeadless(dir, "key Alt+R\nkey Enter\nkey Alt+A\nkey Esc\n",
+                                {"--drive", "C=$DIR/C", "--floppy", "A=$DIR/made.img"});
+  ASSERT_EQ(run.status, 0) << run.message;
+  for (const Stored& f : files) {
+    std::string relative = f.original.substr(3);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    fs::path restored = dir / "C" / relative;
+    ASSERT_TRUE(fs::exists(restored)) << relative;
+    EXPECT_TRUE(ReadText(restored) == f.bytes) << relative;
+    struct stat st {};
+    ::stat(restored.c_str(), &st);
+    EXPECT_EQ(st.st_mtime, f.time) << relative;
+  }
+  EXPECT_EQ(FsckFindings(image), std::vector<std::string>{});  // only read
+}
+
+// A backup killed at host calls all through its run, in the middle of copies too: the
+// image holds at worst clusters that no file owns, and every file recorded before the
+// one in work reads back whole.
+TEST(ImageDisks, ABackupKilledAnywhereLeavesAtWorstLostClusters) {
+  if (!HaveFatTools()) GTEST_SKIP() << "mtools and dosfstools are not installed";
+  std::map<std::string, Original> tree;
+  for (int k = 0; k < 3; ++k) {
+    tree["DATA/BIG" + std::to_string(k) + ".BIN"] = {
+        std::string(90 * 1024 + k * 777, static_cast<char>('k' + k)), LocalTime(2000, 2, 2 + k)};
+  }
+  for (int k = 0; k < 4; ++k) {
+    tree["DATA/S/SMALL" + std::to_string(k) + ".TXT"] = {std::string(700 + k, 's'),
+                                                         LocalTime(2000, 3, 3 + k)};
+  }
+  const std::string backup = "key Alt+B\n" + Keys("Backspace", 3) + "type C:\\DATA\n" +
+                             Keys("Tab", 2) + Keys("Backspace", 10) +
+                             "type 01-01-1980\nkey F6\nkey Enter\nkey Esc\n";
+  const std::vector<std::string> drives = {"--drive", "C=$DIR/C", "--floppy", "A=$DIR/A,360,img"};
+  auto fresh = [&](const TempFolder& dir) {
+    Write(dir / "C", tree);
+    fs::create_directories(dir / "A");
+    // Folders unchanged for long have their listings kept: every run takes the same calls.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char* folder : {"C", "C/DATA", "C/DATA/S"}) {
+      ::utimensat(AT_FDCWD, (dir / folder).c_str(), old, 0);
+    }
+  };
+  // The fewest host calls a run takes (the first run of a process may also clear what
+  // earlier runs left); the kills step through that.
+  std::uint64_t calls = ~std::uint64_t{0};
+  for (int i = 0; i < 2; ++i) {
+    TempFolder dir;
+    fresh(dir);
+    sys::ResetCalls();
+    HeadlessRun run = RunHeadless(dir, backup, drives);
+    ASSERT_EQ(run.status, 0) << run.message;
+    calls = std::min(calls, sys::Calls());
+  }
+  constexpr int kKills = 16;
+  int killed = 0;
+  int midway = 0;  // kills that left some records, not all
+  for (int k = 1; k <= kKills; ++k) {
+    const std::uint64_t n = calls * k / (kKills + 1);
+    SCOPED_TRACE(n);
+    TempFolder dir;
+    fresh(dir);
+    ::fflush(nullptr);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sys::ResetCalls();
+      sys::KillAtCall(n);
+      RunHeadless(dir, backup, drives);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (!WIFSIGNALED(status)) continue;  // the run ended before the kill
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    ++killed;
+    const std::string image = (dir / "A/DISK01.IMG").string();
+    if (!fs::exists(image)) continue;
+    std::vector<std::string> findings = FsckFindings(image);
+    EXPECT_TRUE(OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+    std::vector<std::pair<std::string, std::string>> records =
+        Records(McopyOut(image, "::/FILELIST.CRV"));
+    midway += !records.empty() && records.size() < tree.size() ? 1 : 0;
+    // The last record may name the copy that was in work.
+    for (std::size_t r = 0; r + 1 < records.size(); ++r) {
+      std::string relative = records[r].first.substr(3);
+      std::replace(relative.begin(), relative.end(), '\\', '/');
+      ASSERT_TRUE(tree.count(relative)) << records[r].first;
+      EXPECT_TRUE(McopyOut(image, "::/" + records[r].second) == tree.at(relative).bytes)
+          << records[r].second;
+    }
+  }
+  EXPECT_GE(killed, kKills - 2);
+  EXPECT_GE(midway, 3);
 }
 
 }  // namespace
