@@ -24,8 +24,9 @@ std::vector<std::string> DataFolders(const std::string& executable) {
     start = colon + 1;
   }
   if (!executable.empty())
-    folders.push_back(
-        (fs::path(executable).parent_path() / ".." / "share" / "corvane").lexically_normal().string());
+    folders.push_back((fs::path(executable).parent_path() / ".." / "share" / "corvane")
+                          .lexically_normal()
+                          .string());
   return folders;
 }
 

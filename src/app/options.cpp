@@ -37,6 +37,20 @@ long Number(const std::string& option, const std::string& text, long low, long h
   return value;
 }
 
+// What a drive's path that is no folder is, as the message about it says.
+std::string NoFolder(const std::string& option, const std::string& path, char letter) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  std::string what =
+      status.type() == fs::file_type::regular ? "is a file, not a folder"
+      : status.type() == fs::file_type::block || status.type() == fs::file_type::character
+          ? "is a device, not a folder"
+      : fs::exists(status)                           ? "is not a folder"
+      : fs::is_symlink(fs::symlink_status(path, ec)) ? "is a broken link"
+                                                     : "does not exist";
+  return option + ": the folder " + path + " of drive " + letter + ": " + what;
+}
+
 // L=DIR[,ro] for a fixed disk; L=DIR[,SIZE][,ro][,img] or L=FILE[,ro] for a floppy drive.
 DriveSpec DriveOption(const std::string& option, const std::string& value, bool floppy) {
   std::size_t eq = value.find('=');
@@ -55,13 +69,15 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
     } else if (floppy && p == "img") {
       images = true;
     } else if (floppy && !p.empty() && p.find_first_not_of("0123456789") == std::string::npos) {
-      if (sized) throw OptionError(option + ": drive " + d.letter + ": has more than one size");
-      sized = true;
       static constexpr int kSizes[] = {360, 720, 1200, 1440, 2880};
       long size = Number(option, p, 0, 100000);
       if (std::find(std::begin(kSizes), std::end(kSizes), size) == std::end(kSizes))
         throw OptionError(option + ": unknown disk size " + p +
                           " (known sizes: 360, 720, 1200, 1440, 2880)");
+      if (sized)
+        throw OptionError(option + ": drive " + d.letter + ": has two sizes, " +
+                          std::to_string(d.sizeKB) + " and " + p + "; give one");
+      sized = true;
       d.sizeKB = static_cast<int>(size);
     } else {
       throw OptionError(option + ": unknown setting \"" + p + "\" for drive " + d.letter + ":");
@@ -69,20 +85,16 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
   }
   std::error_code ec;
   fs::file_status status = fs::status(parts[0], ec);
-  std::string drive = std::string(" of drive ") + d.letter + ":";
   if (floppy && (fs::is_regular_file(status) || fs::is_block_file(status))) {
     // One disk: an image file or a floppy device, its size on the disk itself.
     if (sized)
-      throw OptionError(option + ": the disk image " + parts[0] + drive +
-                        " has the size its boot sector gives");
+      throw OptionError(option + ": the disk image " + parts[0] + " of drive " + d.letter +
+                        ": has the size its boot sector gives");
     d.disks = DiskKind::File;
-  } else if (fs::is_directory(status)) {
-    if (images) d.disks = DiskKind::Images;
-  } else if (fs::exists(status)) {
-    throw OptionError(option + ": " + parts[0] + drive + " is not a folder" +
-                      (floppy ? ", an image file or a block device" : ""));
-  } else {
-    throw OptionError(option + ": the folder " + parts[0] + drive + " does not exist");
+  } else if (!fs::is_directory(status)) {
+    throw OptionError(NoFolder(option, parts[0], d.letter));
+  } else if (images) {
+    d.disks = DiskKind::Images;
   }
   d.hostDir = fs::absolute(parts[0], ec).lexically_normal().string();
   return d;

@@ -8,7 +8,7 @@
 namespace corvane {
 
 std::string GeneratedName(int n) {
-  char text[16];
+  char text[24];  // room for any int
   std::snprintf(text, sizeof text, "F%07d.CVN", n);
   return text;
 }
@@ -31,6 +31,33 @@ std::string FilePath(const Catalogue& catalogue) {
   return catalogue.dir + kCatalogueName;
 }
 
+// The drive of the directory, "" for the current one.
+std::string DriveOf(const Catalogue& catalogue) {
+  const std::string& dir = catalogue.dir;
+  return dir.size() >= 2 && dir[1] == ':' ? dir.substr(0, 1) : std::string();
+}
+
+bool Recorded(const Catalogue& catalogue, const std::string& name) {
+  return catalogue.firstLine.count(name) != 0;
+}
+
+// Whether the directory has an entry of this name: a file that opens, or any other (a
+// file that cannot be read, a hidden one, a folder), which a copy must not take either.
+bool Exists(Catalogue& catalogue, const std::string& name) {
+  const std::string path = catalogue.dir + name;
+  return GuardedWatch(catalogue.handlerRan, [&] {
+    return FileExists(path) != 0 ||
+           FindFirst(path, kAttrHidden | kAttrSystem | kAttrDirectory) == 0;
+  });
+}
+
+bool IsCatalogueName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper == "FILELIST.CRV";
+}
+
 void Remember(Catalogue& catalogue, const std::string& line) {
   catalogue.firstLine.try_emplace(line, catalogue.lines.size());
   catalogue.lines.push_back(line);
@@ -39,10 +66,13 @@ void Remember(Catalogue& catalogue, const std::string& line) {
 }  // namespace
 
 void ReadCatalogue(Catalogue& catalogue) {
-  if (catalogue.read) return;
+  const std::uint64_t changes = DiskChanges(DriveOf(catalogue));
+  if (catalogue.read && catalogue.diskChanges == changes) return;
   ForgetCatalogue(catalogue);
+  catalogue.diskChanges = changes;
   const std::string file = FilePath(catalogue);
-  if (GuardedWatch(catalogue.handlerRan, [&] { return FileExists(file); })) {
+  catalogue.exists = GuardedWatch(catalogue.handlerRan, [&] { return FileExists(file); }) != 0;
+  if (catalogue.exists) {
     // One guarded step: a retry reads the whole file again, from a disk that may
     // have been changed meanwhile.
     std::vector<std::string> lines = GuardedWatch(catalogue.handlerRan, [&] {
@@ -72,8 +102,7 @@ std::string MakeStoredName(Catalogue& catalogue) {
   // again next time, as its copy may not have been made.
   for (int& n = catalogue.nextNumber; n <= kStoredNameLimit; ++n) {
     std::string name = GeneratedName(n);
-    if (!GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + name); }))
-      return name;
+    if (!Recorded(catalogue, name) && !Exists(catalogue, name)) return name;
   }
   return {};
 }
@@ -83,7 +112,7 @@ namespace {
 StoredNameChoice ChooseOnce(Catalogue& catalogue, const std::string& path,
                             const std::string& ownName) {
   if (std::optional<std::string> recorded = LookUpPath(catalogue, path)) return {*recorded, true};
-  if (GuardedWatch(catalogue.handlerRan, [&] { return FileExists(catalogue.dir + ownName); }))
+  if (IsCatalogueName(ownName) || Recorded(catalogue, ownName) || Exists(catalogue, ownName))
     return {MakeStoredName(catalogue), false};
   return {ownName, false};
 }
@@ -109,13 +138,13 @@ void AppendRecord(Catalogue& catalogue, const std::string& path, const std::stri
   ReadCatalogue(catalogue);
   try {
     TextFile output(FilePath(catalogue), OpenMode::Append);
-    output.WriteLine(path);
-    output.WriteLine(storedName);
+    output.Write(path + "\r\n" + storedName + "\r\n");
     output.Close();
   } catch (const DosFailure&) {
     ForgetCatalogue(catalogue);  // part of the record may have reached the disk
     throw;
   }
+  catalogue.exists = true;
   Remember(catalogue, path);
   Remember(catalogue, storedName);
 }

@@ -6,7 +6,9 @@
 // F0000001.CVN ... F0032000.CVN.
 //
 // A backup keeps what it read of a directory's catalogue in memory, in step with the
-// records it appends, and reads it again only when the disk may have changed.
+// records it appends, and reads it again whenever the disk in the drive has changed
+// since, so that each file is looked up in the catalogue of the disk it goes to.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,6 +25,8 @@ std::string GeneratedName(int n);
 struct Catalogue {
   std::string dir;  // the directory of the copies, ending in "\": "A:\", "\CRVNTEMP\"
   bool read = false;
+  bool exists = false;            // the file was there when read, or has been made since
+  std::uint64_t diskChanges = 0;  // of the directory's drive, when it was read
   std::vector<std::string> lines;
   std::unordered_map<std::string, std::size_t> firstLine;  // a line's first occurrence
   int nextNumber = 1;       // every generated name below this one exists in dir
@@ -33,28 +37,32 @@ struct Catalogue {
 Catalogue CatalogueOf(const std::string& dir);
 // Forgets what was read, so that the next use reads the disk again.
 void ForgetCatalogue(Catalogue& catalogue);
-// Reads the catalogue when it has not been read (an absent file is an empty one).
+// Reads the catalogue when it has not been read from the disk now in the drive (an
+// absent file is an empty one).
 // Each disk operation runs guarded: the armed handler sees its failures.
 void ReadCatalogue(Catalogue& catalogue);
 
 // The stored name recorded with path: the line after the first line equal to it.
 std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path);
 
-// The first generated name that does not exist in the directory; "" when all are.
+// The first generated name that neither exists in the directory nor is recorded in its
+// catalogue (its copy may have been deleted); "" when all are taken.
 std::string MakeStoredName(Catalogue& catalogue);
 
 struct StoredNameChoice {
   std::string name;       // "" when the own name is taken and so are all generated ones
   bool recorded = false;  // the path was in the catalogue: name is its recorded copy
 };
-// The recorded name, else ownName when no such file exists in the directory, else a
-// generated name. When the armed handler runs on the way (a disk-not-ready box), the
-// choice is made again from a fresh reading of the disk, and handlerRan tells so.
+// The recorded name, else ownName when it is free (no such file in the directory, not
+// recorded for another path, not the catalogue's own name), else a generated name. When the armed
+// handler runs on the way (a disk-not-ready box), the choice is made again from a fresh reading of
+// the disk, and handlerRan tells so.
 StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
                                   const std::string& ownName);
 
-// Appends the record (path, storedName), creating the file when missing. Throws the
-// DOS failure; the catalogue in memory is then read again before its next use.
+// Appends the record (path, storedName), creating the file when missing, as one write:
+// a failure (thrown) leaves the file without any of it. The catalogue in memory is
+// then read again before its next use.
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
 
 }  // namespace corvane

@@ -9,6 +9,8 @@
 #include "backup/scan.h"
 #include "dos/dos.h"
 #include "number_text.h"
+#include "shell/handlers.h"
+#include "shell/quiet_kill.h"
 #include "shell/recovery.h"
 #include "state.h"
 #include "ui/input.h"
@@ -44,9 +46,15 @@ struct Passes {
   int fileRowFrom = 1, fileRowTo = kStatusWidth;
   int shownPercent = -1;
 
+  // Whether the destination directory was found or made on the disk of this count of
+  // disk changes.
+  bool dirChecked = false, dirReady = false;
+  std::uint64_t dirChanges = 0;
+
   void DiskMayHaveChanged() {
     ForgetCatalogue(destination);
     ForgetCatalogue(overflow);
+    dirChecked = false;
   }
 };
 
@@ -112,20 +120,60 @@ bool GoOnAfterFailure(int code, const std::string& path) {
   return result == 0;
 }
 
-// Records the copy (unless it is recorded already) and makes it.
-Outcome RecordAndCopy(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
-                      bool recordAgain, const std::string& path) {
+// A failure that only says the disk has no room for one more file or record.
+bool NoRoom(const DosFailure& failure) {
+  return failure.code == kErrDiskFull || failure.code == kErrTooManyFiles;
+}
+
+// Copies the file to the target: 0, the failure's code, or kNoRoomBeside for a new
+// copy without room. An earlier copy is replaced only by a complete new one; only where
+// the disk has no room for both is it copied over in place, and a copy in place that
+// fails is removed, so that no fragment of it is ever restored.
+int MakeCopy(const std::string& path, const std::string& target, bool replaces) {
+  auto attempt = [&](auto&& copy) {
+    try {
+      return copy();
+    } catch (const DosFailure& failure) {
+      return failure.code;
+    }
+  };
+  int code = attempt([&] { return SafeCopyFile(path, target); });
+  if (code == kNoRoomBeside && replaces) {
+    code = attempt([&] { return CopyFile(path, target); });
+    if (code != 0) QuietKill(target);  // what is left of the earlier copy
+  } else if (code != 0 && code != kNoRoomBeside && !replaces) {
+    QuietKill(target);  // the name was free: whatever is there is of this copy
+  }
+  return code;
+}
+
+// Makes the copy and then records it (unless it is recorded already): a record always
+// names a complete copy. A copy that fails, or whose record cannot be written, leaves
+// nothing behind. A destination without room for a new copy or its record is full: the
+// file waits for the next disk.
+Outcome CopyAndRecord(Passes& passes, Catalogue& catalogue, const StoredNameChoice& choice,
+                      bool replaces, bool recordAgain, const std::string& path) {
   // With every generated name taken the copy cannot be made, as when its target cannot
   // be created; nothing is recorded for it.
   if (choice.name.empty())
     return GoOnAfterFailure(kTargetNotCreated, path) ? Outcome::DealtWith : Outcome::EndBackup;
   ShowCopying(passes, path);
-  int code = 0;
-  try {
-    if (!choice.recorded || recordAgain) AppendRecord(catalogue, path, choice.name);
-    code = CopyFile(path, catalogue.dir + choice.name);
-  } catch (const DosFailure& failure) {
-    code = failure.code;
+  const std::string target = catalogue.dir + choice.name;
+  const bool toDestination = &catalogue == &passes.destination;
+  auto wait = [] {
+    S.LeftForNextDisk = true;
+    return Outcome::Waiting;
+  };
+  int code = MakeCopy(path, target, replaces);
+  if (code == kNoRoomBeside && toDestination) return wait();
+  if (code == 0 && (!choice.recorded || recordAgain)) {
+    try {
+      AppendRecord(catalogue, path, choice.name);
+    } catch (const DosFailure& failure) {
+      if (!choice.recorded) QuietKill(target);
+      if (NoRoom(failure) && toDestination) return wait();
+      code = failure.code;
+    }
   }
   if (code != 0 && !GoOnAfterFailure(code, path)) return Outcome::EndBackup;
   return Outcome::DealtWith;
@@ -142,7 +190,7 @@ Outcome SaveToOverflow(Passes& passes, const std::string& path, const std::strin
   }
   StoredNameChoice choice = Choose(passes, passes.overflow, path, name);
   // The overflow catalogue gets a record for every backup that saves the file there.
-  return RecordAndCopy(passes, passes.overflow, choice, true, path);
+  return CopyAndRecord(passes, passes.overflow, choice, choice.recorded, true, path);
 }
 
 struct Space {
@@ -184,6 +232,43 @@ bool ExistingSize(Passes& passes, const std::string& name, double& size) {
   return true;
 }
 
+// Whether the copy fits on the disk as it is now: its clusters in the free space (less
+// what the earlier copy it replaces frees), and a directory entry for it and for the
+// catalogue when they are new. replaces: there is an earlier copy under the name.
+bool Fits(Passes& passes, const StoredNameChoice& choice, double size, const Space& space,
+          bool& replaces) {
+  double existing = 0;
+  replaces = choice.recorded && ExistingSize(passes, choice.name, existing);
+  if (!space.valid) return true;
+  if (!(size + space.cluster <= space.free ||
+        (replaces && size - existing + space.cluster <= space.free)))
+    return false;
+  const int entries = (replaces ? 0 : 1) + (passes.destination.exists ? 0 : 1);
+  return entries == 0 || DiskStep(passes, [&] { return FreeEntries(S.Destination); }) >= entries;
+}
+
+// A destination below a disk's root is made on every disk that lacks it, as it was on
+// the first; false when it cannot be made on the disk in the drive, whose files then
+// wait for the next disk.
+bool DestinationReady(Passes& passes) {
+  if (S.Destination.size() <= 3) return true;  // a root: "A:\"
+  if (passes.dirChecked && passes.dirChanges == DiskChanges(S.DestDrive)) return passes.dirReady;
+  bool ready = DiskStep(passes, [] {
+    if (DirExists(S.TargetDir)) return true;
+    try {
+      MkDir(S.TargetDir);
+      return true;
+    } catch (const FileError&) {
+      return false;
+    }
+  });
+  if (!ready) TellUnableToCreate();
+  passes.dirChecked = true;
+  passes.dirChanges = DiskChanges(S.DestDrive);
+  passes.dirReady = ready;
+  return ready;
+}
+
 Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   const std::string path = EntryPath(S.BackupList.FileDir[k], name);
   int answer = -1;
@@ -201,16 +286,15 @@ Outcome CopyOneFile(Passes& passes, int k, const std::string& name) {
   Space space = MeasureSpace(passes);
   if (space.valid && size + space.cluster > space.capacity)
     return SaveToOverflow(passes, path, name);
-
-  double existing = 0;
-  bool replaces =
-      ExistingSize(passes, name, existing) && size - existing + space.cluster <= space.free;
-  if (!(size + space.cluster <= space.free || replaces || !space.valid)) {
-    S.LeftForNextDisk = true;
-    return Outcome::Waiting;
+  if (DestinationReady(passes)) {
+    // Named on the disk in the drive now, whatever disk was there before the question.
+    StoredNameChoice choice = Choose(passes, passes.destination, path, name);
+    bool replaces = false;
+    if (Fits(passes, choice, size, space, replaces))
+      return CopyAndRecord(passes, passes.destination, choice, replaces, false, path);
   }
-  StoredNameChoice choice = Choose(passes, passes.destination, path, name);
-  return RecordAndCopy(passes, passes.destination, choice, false, path);
+  S.LeftForNextDisk = true;
+  return Outcome::Waiting;
 }
 
 void CountDealtWith(Passes& passes, int k, int& dealtWith) {

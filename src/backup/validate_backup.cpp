@@ -82,17 +82,12 @@ bool CheckDestination(const std::string& destination) {
 }  // namespace
 
 void DestinationWriteTest() {
-  const std::string junk = S.TargetDir + "\\junk";
+  // Written beside "junk" and dropped: a file of the user's of that name stays as it is.
   Guarded([&] {
-    TextFile file(junk, OpenMode::Output);
+    TextFile file(S.TargetDir + "\\junk", OpenMode::Replace);
     file.WriteLine("Junk");
-    file.Close();
+    file.Discard();
   });
-  Guarded([&] {
-    TextFile file(junk, OpenMode::Input);
-    file.Close();
-  });
-  Guarded([&] { Kill(junk); });
 }
 
 bool ValidateBackup(const BackupDialog& d) {

@@ -19,6 +19,7 @@ struct DosFailure : std::runtime_error {
 // disk (70), a device error (57). Raised by any operation, never returned.
 struct CriticalError : DosFailure {
   using DosFailure::DosFailure;
+  char drive = 0;  // the drive letter that failed, 0 when the host did not say
 };
 
 // The failure of a sequential file statement (open, read, write, close, delete,
@@ -85,6 +86,10 @@ char FirstFloppy();  // 0 when there is none
 // Everything written to image disks reaches their files and devices, and the images
 // are let go (at the end of a run; a disk still in its drive is opened again when used).
 void FlushDisks();
+// How often a disk was put into or taken out of the drive (first character of
+// `drive`, empty for the current one): what was read from a disk before a change of
+// this number may be of another disk. Always 0 for a fixed disk.
+std::uint64_t DiskChanges(const std::string& drive);
 
 // The current directory of a drive as DOS shows it, without the drive: "\" or "\DOS".
 std::string CurrentDirectoryOf(char letter);
@@ -106,10 +111,14 @@ int CopyFile(const std::string& source, const std::string& target);
 // other than the target is ever touched.
 
 // CopyFile's results, except that -1 leaves the target and the disk as they were, and
-// kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
-// (clusters, or the directory entry that the scratch file or a new target needs); nothing
-// was changed. When the target exists, CopyFile may still fit, copying in place.
+// two more, after which nothing was changed either:
+//   kNoRoomBeside: the disk has no room for the complete copy beside the existing target
+//     (clusters, or the directory entry a scratch file needs), but has room for it in
+//     the target's place: CopyFile, copying in place, would fit.
+//   kNoRoom: the disk has no room for the copy at all, not even in the target's place
+//     (clusters, or the directory entry a new target needs): it is full.
 inline constexpr int kNoRoomBeside = -2;
+inline constexpr int kNoRoom = -3;
 int SafeCopyFile(const std::string& source, const std::string& target);
 
 // Where the run notes its named scratch files (a host folder of the program's own, made
@@ -141,6 +150,11 @@ void CurrentDriveLetter(std::string& text);  // replaces text[0] by the current 
 void FileDate(const std::string& path, int& month, int& day, int& year);
 void SelectDrive(const std::string& drive);
 int DirExists(const std::string& path);  // -1 / 0; drive and directory restored
+// How many more entries the directory can take: a floppy's root holds a fixed number
+// of them; any other directory grows as it needs (kEntriesUnbounded). 0 when the
+// path is not a directory.
+int FreeEntries(const std::string& directory);
+inline constexpr int kEntriesUnbounded = 0x7FFF;
 
 // Attribute bits.
 inline constexpr int kAttrReadOnly = 0x01;
@@ -162,6 +176,7 @@ inline constexpr int kAttrArchive = 0x20;
 enum class OpenMode { Input, Output, Append, Replace };
 
 // A text file of lines ended by CR LF, opened, used and closed within one step.
+// Appending starts on a line of its own.
 // The destructor closes it (never throws), so nothing stays open after a failure.
 // A file of the program's own outside the drives (the installed help document), by its
 // host path.
@@ -182,19 +197,21 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
+  // The bytes all, or none of them: a write that fails or does not fit leaves the
+  // file as it was.
   void WriteLine(const std::string& line);  // the bytes, then CR LF
   void Write(const std::string& bytes);     // the bytes only
   // One line without its end (CR LF, CR or LF). Past the end: FileError 62.
   std::string ReadLine();
   bool Eof();
+  // False when what was read is not the whole file: a Ctrl+Z stopped the reading
+  // before the file's end, or a line longer than a line can be came in parts.
+  bool ReadWhole() const;
   void Close();
   void Discard();  // closes it; a Replace file is dropped, anything else just closed
 
  private:
   struct Impl;
-  static void OpenOnImage(const std::string& path, Impl& impl);
-  void WriteOnImage(const std::string& bytes);
-  void CloseOnImage();
   Impl* impl_;
 };
 

@@ -67,6 +67,7 @@ struct DosDrive {
   std::vector<std::string> cwd;   // current directory, DOS names below the root
   int disk = 0;                   // floppies: the disk in the drive, 0 = none
   int lastDisk = 0;               // floppies: the disk inserted last
+  std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened

@@ -88,15 +88,15 @@ DosStatus OpenRoot(const DosDrive& drive, Fd& out) {
     DosStatus status = StatusOfErrno(errno);
     return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
   }
-  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
+  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady, drive.spec.letter);
   std::string path = RootPath(drive);
   out.Reset(sys::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!out.Ok()) ThrowCritical(kErrDiskNotReady);
+  if (!out.Ok()) ThrowCritical(kErrDiskNotReady, drive.spec.letter);
   return DosStatus::Ok;
 }
 
 void RequireWritable(const DosDrive& drive) {
-  if (drive.spec.readOnly) ThrowCritical(kErrPermissionDenied);
+  if (drive.spec.readOnly) ThrowCritical(kErrPermissionDenied, drive.spec.letter);
 }
 
 void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCwd) {
@@ -185,6 +185,7 @@ std::vector<char> MountedDrives() {
 void InsertDisk(char letter, int n) {
   DosDrive* drive = FindDrive(letter);
   if (drive == nullptr || !drive->spec.floppy) return;
+  ++drive->diskChanges;
   if (IsImageDrive(*drive)) return InsertImage(*drive, n);
   drive->disk = 0;
   drive->cwd.clear();
@@ -211,11 +212,17 @@ void EjectDisk(char letter) {
   drive->disk = 0;
   drive->cwd.clear();
   drive->chain.clear();
+  ++drive->diskChanges;
 }
 
 int DiskInDrive(char letter) {
   const DosDrive* drive = FindDrive(letter);
   return drive != nullptr && drive->spec.floppy ? drive->disk : 0;
+}
+
+std::uint64_t DiskChanges(const std::string& drive) {
+  const DosDrive* d = FindDrive(drive.empty() ? M.dos.current : drive[0]);
+  return d != nullptr ? d->diskChanges : 0;
 }
 
 char FirstFloppy() {

@@ -134,7 +134,7 @@ const FatEntry* FindEntry(const std::vector<FatEntry>& entries, const std::strin
 }
 
 FatDir DirOf(const FatDisk& disk, const FatEntry& entry) {
-  if (!disk.IsCluster(entry.cluster)) DiskDamaged();
+  if (!disk.IsCluster(entry.cluster)) disk.Damaged();
   return FatDir{entry.cluster};
 }
 
@@ -176,6 +176,15 @@ bool FindFreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot, std::uint64_t&
 bool HasFreeSlot(FatDisk& disk, FatDir dir) {
   std::uint64_t slot = 0, after = 0;
   return FindFreeSlot(disk, dir, slot, after);
+}
+
+int FreeSlots(FatDisk& disk, FatDir dir) {
+  int free = 0;
+  ForEachSlot(disk, dir, [&](std::uint64_t, const std::uint8_t* p) {
+    free += p[0] == 0 || p[0] == kFree ? 1 : 0;
+    return true;
+  });
+  return free;
 }
 
 DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {

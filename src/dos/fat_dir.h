@@ -52,8 +52,9 @@ FatDir DirOf(const FatDisk& disk, const FatEntry& entry);
 // A slot for a new entry of dir; a full subdirectory grows by a cleared cluster.
 // DirectoryFull for a full root, DiskFull when no cluster is left.
 DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot);
-// Whether dir has a free slot without growing.
+// Whether dir has a free slot without growing; how many it has.
 bool HasFreeSlot(FatDisk& disk, FatDir dir);
+int FreeSlots(FatDisk& disk, FatDir dir);
 // Makes the empty directory `entry` (its name, time and slot set) in parent: its cluster
 // cleared, with "." and "..", in the FAT, and only then the entry that names it.
 // DiskFull when no cluster is left.

@@ -9,19 +9,26 @@
 
 namespace corvane {
 
-void DiskDamaged() {
-  ThrowCritical(kErrDeviceIo);
+void FatDisk::Damaged() const {
+  ThrowCritical(kErrDeviceIo, drive_);
 }
 
-FatDisk::FatDisk(Fd fd, std::uint64_t size, bool writable)
-    : fd_(std::move(fd)), size_(size), writable_(writable) {
+void FatDisk::Failed(int error) const {
+  ThrowCritical(error == EROFS       ? kErrPermissionDenied
+                : error == ENOMEDIUM ? kErrDiskNotReady
+                                     : kErrDeviceIo,
+                drive_);
+}
+
+FatDisk::FatDisk(Fd fd, std::uint64_t size, bool writable, char drive)
+    : fd_(std::move(fd)), drive_(drive), size_(size), writable_(writable) {
   std::uint8_t boot[512];
   std::size_t got = 0;
   while (got < sizeof boot) {
     ssize_t n = sys::pread(fd_.Get(), boot + got, sizeof boot - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) StatusOfErrno(errno);
-    if (n <= 0) DiskDamaged();
+    if (n < 0) Failed(errno);
+    if (n <= 0) Damaged();
     got += static_cast<std::size_t>(n);
   }
   Start(boot);
@@ -30,7 +37,7 @@ FatDisk::FatDisk(Fd fd, std::uint64_t size, bool writable)
 
 FatDisk::FatDisk(const std::uint8_t* data, std::size_t size, bool writable)
     : size_(size), writable_(writable) {
-  if (size < 512) DiskDamaged();
+  if (size < 512) Damaged();
   Start(data);
   std::size_t keep = static_cast<std::size_t>(std::min<std::uint64_t>(size, layout_.UsedBytes()));
   std::memcpy(bytes_.get(), data, keep);
@@ -40,7 +47,7 @@ FatDisk::FatDisk(const std::uint8_t* data, std::size_t size, bool writable)
 
 void FatDisk::Start(const std::uint8_t* bootSector) {
   std::optional<FatLayout> layout = ParseBootSector(bootSector, 512);
-  if (!layout) DiskDamaged();
+  if (!layout) Damaged();
   layout_ = *layout;
   std::uint64_t used = layout_.UsedBytes();
   // Left unset: only the sectors read are ever touched.
@@ -56,7 +63,7 @@ void FatDisk::LoadFat() {
 }
 
 void FatDisk::Load(std::uint64_t offset, std::size_t count) {
-  if (offset > layout_.UsedBytes() || count > layout_.UsedBytes() - offset) DiskDamaged();
+  if (offset > layout_.UsedBytes() || count > layout_.UsedBytes() - offset) Damaged();
   if (count == 0) return;
   const std::uint64_t sector = layout_.sectorBytes;
   std::uint64_t s = offset / sector;
@@ -69,7 +76,7 @@ void FatDisk::Load(std::uint64_t offset, std::size_t count) {
     std::uint64_t runEnd = s;
     while (runEnd < end && !loaded_[runEnd]) ++runEnd;
     // A sector the image does not hold (a truncated image, or one in memory) is unreadable.
-    if (!fd_.Ok() || runEnd * sector > size_) DiskDamaged();
+    if (!fd_.Ok() || runEnd * sector > size_) Damaged();
     std::uint8_t* into = bytes_.get() + s * sector;
     std::size_t want = static_cast<std::size_t>((runEnd - s) * sector);
     std::size_t got = 0;
@@ -77,8 +84,8 @@ void FatDisk::Load(std::uint64_t offset, std::size_t count) {
       ssize_t n =
           sys::pread(fd_.Get(), into + got, want - got, static_cast<off_t>(s * sector + got));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) StatusOfErrno(errno);
-      if (n <= 0) DiskDamaged();
+      if (n < 0) Failed(errno);
+      if (n <= 0) Damaged();
       got += static_cast<std::size_t>(n);
     }
     for (; s < runEnd; ++s) loaded_[s] = true;
@@ -91,10 +98,10 @@ const std::uint8_t* FatDisk::Read(std::uint64_t offset, std::size_t count) {
 }
 
 void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
-  if (!writable_) ThrowCritical(kErrPermissionDenied);
+  if (!writable_) ThrowCritical(kErrPermissionDenied, drive_);
   if (offset > layout_.UsedBytes() || count > layout_.UsedBytes() - offset ||
       offset + count > size_) {
-    DiskDamaged();
+    Damaged();
   }
   if (count == 0) return;
   // Sectors written only in part are read first, so that the rest of them stays true.
@@ -111,8 +118,8 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
     ssize_t n =
         sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) StatusOfErrno(errno);
-    if (n <= 0) DiskDamaged();
+    if (n < 0) Failed(errno);
+    if (n <= 0) Damaged();
     done += static_cast<std::size_t>(n);
   }
 }
@@ -201,7 +208,7 @@ std::vector<std::uint16_t> FatDisk::Chain(std::uint16_t first) const {
   std::uint16_t c = first;
   for (;;) {
     // Longer than the disk has clusters: the chain loops.
-    if (!IsCluster(c) || chain.size() >= layout_.clusters) DiskDamaged();
+    if (!IsCluster(c) || chain.size() >= layout_.clusters) Damaged();
     chain.push_back(c);
     std::uint16_t next = Next(c);
     if (next >= 0xFF8) return chain;

@@ -18,9 +18,10 @@ inline constexpr std::uint16_t kFatEnd = 0xFFF;  // the last cluster of a chain
 
 class FatDisk {
  public:
-  // The disk on the open image or device fd, `size` bytes long. A disk without a FAT12
-  // boot sector is a critical error (general failure).
-  FatDisk(Fd fd, std::uint64_t size, bool writable);
+  // The disk on the open image or device fd, `size` bytes long, in drive `drive` (named
+  // by its critical errors). A disk without a FAT12 boot sector is a critical error
+  // (general failure).
+  FatDisk(Fd fd, std::uint64_t size, bool writable, char drive = 0);
   // A disk held in memory; writes change only the bytes.
   FatDisk(const std::uint8_t* data, std::size_t size, bool writable);
 
@@ -54,13 +55,18 @@ class FatDisk {
   bool IsCluster(std::uint16_t cluster) const {
     return cluster >= 2 && cluster <= layout_.LastCluster();
   }
+  // Damage found on the disk, or a sector that cannot be read or written: a critical
+  // error (general failure).
+  [[noreturn]] void Damaged() const;
 
  private:
   void Start(const std::uint8_t* bootSector);
   void LoadFat();
+  [[noreturn]] void Failed(int error) const;  // a host call on the image failed
   void Load(std::uint64_t offset, std::size_t count);
 
   Fd fd_;
+  char drive_ = 0;
   std::uint64_t size_ = 0;  // bytes the image holds
   bool writable_ = false;
   FatLayout layout_;
@@ -71,8 +77,5 @@ class FatDisk {
   std::uint32_t free_ = 0;               // free clusters, kept as the FAT changes
   mutable std::uint16_t firstFree_ = 2;  // no cluster below it is free
 };
-
-// Damage found on a disk: a critical error (general failure).
-[[noreturn]] void DiskDamaged();
 
 }  // namespace corvane

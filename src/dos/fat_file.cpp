@@ -37,11 +37,11 @@ std::size_t ClustersFor(std::uint64_t bytes, std::uint64_t clusterBytes) {
 // The clusters of a file, at least as many as its size needs.
 std::vector<std::uint16_t> FileChain(const FatDisk& disk, const FatEntry& entry) {
   if (entry.cluster == 0) {
-    if (entry.size != 0) DiskDamaged();
+    if (entry.size != 0) disk.Damaged();
     return {};
   }
   std::vector<std::uint16_t> chain = disk.Chain(entry.cluster);
-  if (chain.size() < ClustersFor(entry.size, disk.Layout().ClusterBytes())) DiskDamaged();
+  if (chain.size() < ClustersFor(entry.size, disk.Layout().ClusterBytes())) disk.Damaged();
   return chain;
 }
 
@@ -67,13 +67,27 @@ FatWriter::FatWriter(FatDisk& disk, FatEntry entry, bool onDisk, bool replace)
   chain_ = FileChain(disk, entry_);
   if (replace) chain_.swap(replaced_);
   committed_ = chain_.size();
-  size_ = replace ? 0 : entry_.size;
+  size_ = committedSize_ = replace ? 0 : entry_.size;
 }
 
 FatWriter::~FatWriter() {
-  if (chain_.size() == committed_) return;
+  Rollback();
+}
+
+void FatWriter::Rollback() {
+  size_ = committedSize_;
+  if (chain_.size() == committed_ && cut_.empty()) return;
+  // The FAT in memory made again what the disk holds.
   for (std::size_t i = committed_; i < chain_.size(); ++i) disk_->SetNext(chain_[i], 0);
-  if (committed_ > 0) disk_->SetNext(chain_[committed_ - 1], kFatEnd);
+  chain_.resize(committed_);
+  std::uint16_t next = cut_.empty() ? kFatEnd : cut_.front();
+  if (!chain_.empty()) disk_->SetNext(chain_.back(), next);
+  for (std::size_t i = 0; i < cut_.size(); ++i) {
+    disk_->SetNext(cut_[i], i + 1 < cut_.size() ? cut_[i + 1] : kFatEnd);
+  }
+  chain_.insert(chain_.end(), cut_.begin(), cut_.end());
+  cut_.clear();
+  committed_ = chain_.size();
 }
 
 DosStatus FatWriter::Write(const char* data, std::size_t count) {
@@ -99,25 +113,49 @@ DosStatus FatWriter::Write(const char* data, std::size_t count) {
   return done == count ? DosStatus::Ok : DosStatus::DiskFull;
 }
 
+std::uint64_t FatWriter::Room() const {
+  const std::uint64_t cb = disk_->Layout().ClusterBytes();
+  std::uint64_t room = chain_.size() * cb - size_ + std::uint64_t{disk_->FreeClusters()} * cb;
+  return std::min(room, kMaxFileBytes - size_);
+}
+
+void FatWriter::Truncate(std::uint64_t size) {
+  if (size >= size_) return;
+  size_ = size;
+  std::size_t keep = ClustersFor(size, disk_->Layout().ClusterBytes());
+  if (keep >= chain_.size()) return;
+  // Cut only what the disk has committed, once between two Commits.
+  if (committed_ != chain_.size() || !cut_.empty()) disk_->Damaged();
+  cut_.assign(chain_.begin() + static_cast<std::ptrdiff_t>(keep), chain_.end());
+  for (std::uint16_t c : cut_) disk_->SetNext(c, 0);
+  if (keep > 0) disk_->SetNext(chain_[keep - 1], kFatEnd);
+  chain_.resize(keep);
+  committed_ = keep;
+}
+
 void FatWriter::Commit(std::uint16_t time, std::uint16_t date) {
   // The entry on the disk must still be this file's, as it was left: a file deleted or
   // replaced under the writer is not written over.
   if (onDisk_) {
     const std::uint8_t* slot = disk_->Read(entry_.slot, 32);
     if (std::memcmp(slot, entry_.fields.data(), 11) != 0 || Le16(slot + 26) != entry_.cluster) {
-      DiskDamaged();
+      disk_->Damaged();
     }
   }
-  entry_.cluster = chain_.empty() ? 0 : chain_.front();
-  entry_.size = static_cast<std::uint32_t>(size_);
-  entry_.time = time;
-  entry_.date = date;
-  entry_.attribute |= kAttrArchive;
+  FatEntry next = entry_;
+  next.cluster = chain_.empty() ? 0 : chain_.front();
+  next.size = static_cast<std::uint32_t>(size_);
+  next.time = time;
+  next.date = date;
+  next.attribute |= kAttrArchive;
   std::uint8_t bytes[32];
-  EntryBytes(*disk_, entry_, bytes);
+  EntryBytes(*disk_, next, bytes);
   // The new clusters and the entry that owns them, together where the disk allows.
-  disk_->WriteFatAnd(entry_.slot, bytes, sizeof bytes);
+  disk_->WriteFatAnd(next.slot, bytes, sizeof bytes);
+  entry_ = std::move(next);
   committed_ = chain_.size();
+  committedSize_ = size_;
+  cut_.clear();
   onDisk_ = true;
   disk_->FreeChain(replaced_);
   replaced_.clear();

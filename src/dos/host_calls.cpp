@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -16,15 +15,15 @@ namespace {
 
 std::uint64_t calls = 0;
 std::uint64_t failAt = 0;  // the call number that fails; 0 = none
-std::uint64_t killAt = 0;  // the call number that kills; 0 = none
 int failError = 0;
 bool failSticky = false;
 bool struck = false;
+std::uint64_t exitAt = 0;  // the call number that ends the process; 0 = none
 
 // Counts the call; true (with errno set) when it is the one that must fail.
 bool Fails() {
   ++calls;
-  if (calls == killAt) ::kill(::getpid(), SIGKILL);
+  if (calls == exitAt) ::_exit(0);
   if (failAt == 0 || calls < failAt || (calls > failAt && !failSticky)) return false;
   struck = true;
   errno = failError;
@@ -40,7 +39,7 @@ std::uint64_t Calls() {
 void ResetCalls() {
   calls = 0;
   failAt = 0;
-  killAt = 0;
+  exitAt = 0;
 }
 
 void FailCall(std::uint64_t n, int error, bool sticky) {
@@ -50,12 +49,12 @@ void FailCall(std::uint64_t n, int error, bool sticky) {
   struck = false;
 }
 
-void KillAtCall(std::uint64_t n) {
-  killAt = n == 0 ? 0 : calls + n;
-}
-
 bool FaultStruck() {
   return struck;
+}
+
+void ExitAtCall(std::uint64_t n) {
+  exitAt = n == 0 ? 0 : calls + n;
 }
 
 int open(const char* path, int flags, mode_t mode) {

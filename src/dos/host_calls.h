@@ -28,9 +28,9 @@ void ResetCalls();
 void FailCall(std::uint64_t n, int error, bool sticky = false);
 // Whether the armed fault has struck since it was armed.
 bool FaultStruck();
-// The n-th host call from now ends the process at once, as a kill would, before the
-// call is made (for tests that look at what a killed program leaves). 0 clears it.
-void KillAtCall(std::uint64_t n);
+// The n-th host call from now ends the process at once, before it is made, as a kill
+// would: nothing of the program cleans up (for tests, in a child process). 0 clears it.
+void ExitAtCall(std::uint64_t n);
 
 // ---- The calls ----------------------------------------------------------------------
 

@@ -94,11 +94,13 @@ void ThrowStatement(DosStatus status) {
   throw FileError(code, what);
 }
 
-void ThrowCritical(int code) {
+void ThrowCritical(int code, char drive) {
   const char* what = code == kErrDiskNotReady       ? "Disk not ready"
                      : code == kErrPermissionDenied ? "Permission denied"
                                                     : "Device I/O error";
-  throw CriticalError(code, what);
+  CriticalError failure(code, what);
+  failure.drive = drive;
+  throw failure;
 }
 
 DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info) {

@@ -47,7 +47,8 @@ DosStatus StatusOfErrno(int error);
 // The error number of a failed file statement.
 int StatementError(DosStatus status);
 [[noreturn]] void ThrowStatement(DosStatus status);
-[[noreturn]] void ThrowCritical(int code);
+// drive: the letter of the drive that failed, 0 when not known.
+[[noreturn]] void ThrowCritical(int code, char drive = 0);
 
 // Opens a visible regular file for reading: never through a link, never a device,
 // pipe or socket (those give FileNotFound), a folder gives AccessDenied.

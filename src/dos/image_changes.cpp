@@ -24,7 +24,7 @@ void LocateForChange(const std::string& path, ImageLocated& where) {
 
 void RequireWritableDisk(const ImageLocated& where) {
   RequireWritable(*where.drive);
-  if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied);
+  if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied, where.drive->spec.letter);
 }
 
 std::vector<std::uint16_t> ClustersOf(const FatDisk& disk, const FatEntry& entry) {

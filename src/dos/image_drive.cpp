@@ -25,12 +25,9 @@ std::string ImagePath(const DosDrive& drive) {
 
 // An image that cannot be opened: missing or without a medium is "not ready"; the rest
 // is a general failure.
-[[noreturn]] void CannotOpen(int error) {
-  if (error == ENOENT || error == ENXIO || error == ENOMEDIUM || error == ENODEV) {
-    ThrowCritical(kErrDiskNotReady);
-  }
-  StatusOfErrno(error);
-  ThrowCritical(kErrDeviceIo);
+[[noreturn]] void CannotOpen(int error, char drive) {
+  bool absent = error == ENOENT || error == ENXIO || error == ENOMEDIUM || error == ENODEV;
+  ThrowCritical(absent ? kErrDiskNotReady : kErrDeviceIo, drive);
 }
 
 std::shared_ptr<FatDisk> OpenImage(const DosDrive& drive) {
@@ -45,24 +42,24 @@ std::shared_ptr<FatDisk> OpenImage(const DosDrive& drive) {
     writable = false;
     fd.Reset(sys::open(path.c_str(), flags | O_RDONLY));
   }
-  if (!fd.Ok()) CannotOpen(errno);
+  if (!fd.Ok()) CannotOpen(errno, drive.spec.letter);
   struct stat st {};
-  if (sys::fstat(fd.Get(), &st) != 0) CannotOpen(errno);
+  if (sys::fstat(fd.Get(), &st) != 0) CannotOpen(errno, drive.spec.letter);
   std::uint64_t size = 0;
   if (S_ISREG(st.st_mode)) {
     size = static_cast<std::uint64_t>(st.st_size);
   } else if (S_ISBLK(st.st_mode)) {
-    if (sys::ioctl(fd.Get(), BLKGETSIZE64, &size) != 0) CannotOpen(errno);
+    if (sys::ioctl(fd.Get(), BLKGETSIZE64, &size) != 0) CannotOpen(errno, drive.spec.letter);
     int readOnly = 0;
     if (sys::ioctl(fd.Get(), BLKROGET, &readOnly) == 0 && readOnly != 0) writable = false;
   } else {
-    ThrowCritical(kErrDeviceIo);
+    ThrowCritical(kErrDeviceIo, drive.spec.letter);
   }
   // Another program of ours writing the same image is a general failure.
   if (sys::flock(fd.Get(), (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    ThrowCritical(kErrDeviceIo);
+    ThrowCritical(kErrDeviceIo, drive.spec.letter);
   }
-  return std::make_shared<FatDisk>(std::move(fd), size, writable);
+  return std::make_shared<FatDisk>(std::move(fd), size, writable, drive.spec.letter);
 }
 
 // Makes a blank formatted image at path when there is none.
@@ -100,7 +97,7 @@ std::string ImageFileName(int disk) {
 }
 
 const std::shared_ptr<FatDisk>& DiskIn(DosDrive& drive) {
-  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady);
+  if (drive.disk == 0) ThrowCritical(kErrDiskNotReady, drive.spec.letter);
   if (drive.image == nullptr) drive.image = OpenImage(drive);
   return drive.image;
 }

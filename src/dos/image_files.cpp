@@ -42,7 +42,7 @@ namespace {
 // entry a file that is not read-only and not the file notSameAs.
 DosStatus Writable(const ImageLocated& where, const ImageLocated* notSameAs) {
   RequireWritable(*where.drive);
-  if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied);
+  if (!where.disk->Writable()) ThrowCritical(kErrPermissionDenied, where.drive->spec.letter);
   const FatEntry* old = where.entry ? &*where.entry : nullptr;
   if (old == nullptr) return IsValidDosName(where.name) ? DosStatus::Ok : DosStatus::BadName;
   if (old->IsDirectory() || old->IsLabel() || (old->attribute & kAttrReadOnly) != 0) {

@@ -60,6 +60,16 @@ int ImageDirExists(const std::string& path) {
              : 0;
 }
 
+int ImageFreeEntries(const std::string& directory) {
+  DosPath parsed;
+  if (ParseDosPath(directory, parsed) != DosStatus::Ok) return 0;
+  FatDisk& disk = *DiskIn(*parsed.drive);
+  FatDir dir;
+  if (OpenDir(disk, parsed.parts, parsed.parts.size(), dir) != DosStatus::Ok) return 0;
+  // The root holds a fixed number of entries; a subdirectory grows by clusters.
+  return dir.cluster == 0 ? FreeSlots(disk, dir) : kEntriesUnbounded;
+}
+
 int ImageFindFirst(const std::string& pattern, int attributeMask) {
   SearchRecord& search = M.dos.search;
   search.matches.clear();

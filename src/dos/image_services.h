@@ -15,6 +15,7 @@ void ImageFreeSpace(DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t&
 int ImageFileExists(const std::string& path);
 void ImageFileDate(const std::string& path, int& month, int& day, int& year);
 int ImageDirExists(const std::string& path);
+int ImageFreeEntries(const std::string& directory);
 int ImageFindFirst(const std::string& pattern, int attributeMask);
 void ImageKill(const std::string& path);
 void ImageMkDir(const std::string& path);

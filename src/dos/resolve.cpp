@@ -35,7 +35,9 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
     rest.remove_prefix(end < rest.size() ? end + 1 : end);
     out.named = !part.empty() && part != "." && part != "..";
     if (part == "..") {
-      if (!out.parts.empty()) out.parts.pop_back();
+      // DOS has nothing above a root.
+      if (out.parts.empty()) return DosStatus::PathNotFound;
+      out.parts.pop_back();
     } else if (out.named) {
       out.parts.push_back(UpperAscii(part));
     }
@@ -45,6 +47,10 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
 }
 
 namespace {
+
+// The folders of a path kept open below the root; deeper ones are opened in turn and
+// closed again, so that however deep a path goes few descriptors are open.
+constexpr std::size_t kKeptLevels = 16;
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -92,6 +98,17 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
          SameTime(st.st_ctim, link.ctime);
 }
 
+// Opens the subfolder `name` that the listing of the open folder dirFd shows.
+DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, Fd& out) {
+  const DirEntry* entry = listing.Find(name);
+  if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
+  out.Reset(
+      sys::openat(dirFd, entry->hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (out.Ok()) return DosStatus::Ok;
+  DosStatus status = StatusOfErrno(errno);
+  return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
+}
+
 }  // namespace
 
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
@@ -99,27 +116,30 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   DosStatus status = RootLink(drive);
   if (status != DosStatus::Ok) return status;
   std::vector<FolderLink>& chain = drive.chain;
-  for (std::size_t i = 0; i < count; ++i) {
+  const std::size_t kept = std::min(count, kKeptLevels);
+  for (std::size_t i = 0; i < kept; ++i) {
     if (ChildStillValid(drive, i, parts[i])) continue;
     chain.resize(i + 1);
     auto listing = ListFolder(chain[i].fd->Get());
     chain[i].mtime = listing->mtime;
     chain[i].ctime = listing->ctime;
     chain[i].fresh = listing->trusted;
-    const DirEntry* entry = listing->Find(parts[i]);
-    if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
-    Fd next(sys::openat(chain[i].fd->Get(), entry->hostName.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next.Ok()) {
-      status = StatusOfErrno(errno);
-      return status == DosStatus::FileNotFound ? DosStatus::PathNotFound : status;
-    }
+    Fd next;
+    status = OpenChild(chain[i].fd->Get(), *listing, parts[i], next);
+    if (status != DosStatus::Ok) return status;
     FolderLink link;
     status = NewLink(std::move(next), parts[i], link);
     if (status != DosStatus::Ok) return status;
     chain.push_back(std::move(link));
   }
-  out = chain[count].fd;
+  FolderFd folder = chain[kept].fd;
+  for (std::size_t i = kept; i < count; ++i) {
+    Fd next;
+    status = OpenChild(folder->Get(), *ListFolder(folder->Get()), parts[i], next);
+    if (status != DosStatus::Ok) return status;
+    folder = std::make_shared<const Fd>(std::move(next));
+  }
+  out = std::move(folder);
   return DosStatus::Ok;
 }
 

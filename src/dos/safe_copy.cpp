@@ -9,14 +9,6 @@
 
 namespace corvane {
 
-namespace {
-
-int CopyCode(DosStatus status) {
-  return status == DosStatus::DiskFull || status == DosStatus::DirectoryFull ? kNoRoomBeside : -1;
-}
-
-}  // namespace
-
 int SafeCopyFile(const std::string& source, const std::string& target) {
   if (OnImage(source) || OnImage(target)) return SafeCopyWithImages(source, target);
   Fd in;
@@ -33,11 +25,18 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   Scratch scratch;
   DosStatus status = OpenScratch(to, size, out, scratch);
   if (status == DosStatus::Ok) status = CopyContents(in.Get(), size, out);
-  if (status != DosStatus::Ok) return CopyCode(status);
+  auto failed = [&](DosStatus failure) {
+    if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
+    if (!exists) return kNoRoom;
+    scratch.Remove();  // its room counts as free again
+    out.fd.Close();
+    return FitsInPlace(to, size, targetStat) ? kNoRoomBeside : kNoRoom;
+  };
+  if (status != DosStatus::Ok) return failed(status);
   in.Close();
   if (!DateLikeSource(out, sourceStat)) return -1;
   status = PutInPlace(to, out, scratch, &sourceStat);
-  if (status != DosStatus::Ok) return CopyCode(status);
+  if (status != DosStatus::Ok) return failed(status);
   return out.fd.Close() ? 0 : -1;
 }
 

@@ -140,6 +140,22 @@ DosStatus ReplaceableTarget(const Located& where, bool& exists, struct stat& st,
   return DosStatus::Ok;
 }
 
+bool FitsInPlace(const Located& where, std::uint64_t bytes, const struct stat& old) {
+  const DosDrive& drive = *where.drive;
+  if (!drive.spec.floppy) {
+    struct statvfs vfs {};
+    if (sys::fstatvfs(where.folder->Get(), &vfs) != 0) return false;
+    std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+    return static_cast<std::uint64_t>(vfs.f_bavail) * unit +
+               static_cast<std::uint64_t>(old.st_blocks) * 512 >=
+           bytes;
+  }
+  FloppyUsage usage = UsageOf(drive);
+  return ClustersFor(bytes, usage.clusterBytes) <=
+         usage.FreeClusters() +
+             ClustersFor(static_cast<std::uint64_t>(old.st_size), usage.clusterBytes);
+}
+
 DosStatus OpenScratch(const Located& where, std::uint64_t bytes, FileWriter& file,
                       Scratch& scratch) {
   DosDrive& drive = *where.drive;

@@ -44,6 +44,9 @@ DosStatus OpenScratch(const Located& where, std::uint64_t bytes, FileWriter& fil
 DosStatus ReplaceableTarget(const Located& where, bool& exists, struct stat& st,
                             const struct stat* notSameAs = nullptr);
 
+// Whether `bytes` bytes would fit in the place of the existing target (status `old`).
+bool FitsInPlace(const Located& where, std::uint64_t bytes, const struct stat& old);
+
 // Puts the complete scratch file in the place of the located target, with the
 // permission bits of the file it replaces. The writer stays open; the caller closes it.
 DosStatus PutInPlace(const Located& where, FileWriter& file, Scratch& scratch,

@@ -12,6 +12,7 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/image_services.h"
+#include "dos/listing.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -104,6 +105,18 @@ int DirExists(const std::string& path) {
   FolderFd dir;
   return OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) == DosStatus::Ok ? -1
                                                                                             : 0;
+}
+
+int FreeEntries(const std::string& directory) {
+  if (OnImage(directory)) return ImageFreeEntries(directory);
+  DosPath parsed;
+  if (ParseDosPath(directory, parsed) != DosStatus::Ok) return 0;
+  FolderFd dir;
+  if (OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) != DosStatus::Ok) return 0;
+  if (!parsed.drive->spec.floppy || !parsed.parts.empty()) return kEntriesUnbounded;
+  const FloppyGeometry* geometry = FloppyGeometryOf(parsed.drive->spec.sizeKB);
+  const auto used = static_cast<int>(ListFolder(dir->Get())->entries.size());
+  return std::max(0, geometry->rootEntries - used);
 }
 
 }  // namespace corvane

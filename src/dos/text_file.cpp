@@ -10,7 +10,7 @@
 #include "dos/drives.h"
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
-#include "dos/image_files.h"
+#include "dos/image_text.h"
 #include "dos/resolve.h"
 #include "dos/scratch.h"
 #include "dos/writing.h"
@@ -32,38 +32,65 @@ struct TextFile::Impl {
   char drive = 0;
   int disk = 0;     // floppies: the disk the file is on
   FileWriter file;  // the open file (its writer when not for input)
-  // A file of an image drive instead, on that disk. A Replace file is kept in memory
-  // until Close() writes it beside the old one.
-  std::shared_ptr<FatDisk> image;
-  std::unique_ptr<FatReader> imageIn;
-  std::unique_ptr<FatWriter> imageOut;
-  std::string imagePath;
-  std::string replacement;
-  Located where;  // Replace: the file to replace, and the scratch file written instead
+  Located where;    // Replace: the file to replace, and the scratch file written instead
   Scratch scratch;
+  std::unique_ptr<ImageText> image;  // a file of an image drive instead
   std::string buffer;
   std::size_t at = 0;
-  bool ended = false;  // nothing more to read from the host file
+  bool ended = false;          // nothing more to read from the host file
+  std::uint64_t consumed = 0;  // bytes read from the host file before the buffer's
+  bool partial = false;        // a Ctrl+Z before the file's end, or a line cut in parts
 
   bool IsOpen() const { return file.fd.Ok() || image != nullptr; }
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
     if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk) || d->image != image) {
-      ThrowCritical(kErrDiskNotReady);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk) ||
+        (image != nullptr && d->image != image->OnDisk())) {
+      ThrowCritical(kErrDiskNotReady, drive);
     }
   }
-  ssize_t ReadStep() {
-    if (imageIn != nullptr) return static_cast<ssize_t>(imageIn->Read(buffer.data(), kReadStep));
-    return sys::read(file.fd.Get(), buffer.data(), kReadStep);
+  // What is appended starts a line of its own: a last line without its end gets one,
+  // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
+  void EndLastLine(const Located& where) {
+    if (file.size == 0) return;
+    Fd in;
+    char last = 0;
+    auto readLast = [&] {
+      if (sys::pread(in.Get(), &last, 1, static_cast<off_t>(file.size - 1)) != 1)
+        ThrowStatement(StatusOfErrno(errno));
+    };
+    DosStatus status = OpenLocatedFile(where, in);
+    if (status != DosStatus::Ok) ThrowStatement(status);
+    readLast();
+    if (last == kCtrlZ) {
+      if (sys::ftruncate(file.fd.Get(), static_cast<off_t>(file.size - 1)) != 0)
+        ThrowStatement(StatusOfErrno(errno));
+      if (--file.size == 0) return;
+      readLast();
+    }
+    if (last == '\n' || last == '\r') return;
+    status = file.Write("\r\n", 2);
+    if (status != DosStatus::Ok) ThrowStatement(status);
+  }
+  bool FileSize(std::uint64_t& size) const {
+    struct stat st {};
+    if (image != nullptr) {
+      size = image->Size();
+      return true;
+    }
+    if (sys::fstat(file.fd.Get(), &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
     while (at >= buffer.size() && !ended) {
       buffer.resize(kReadStep);
       at = 0;
-      ssize_t got = ReadStep();
+      ssize_t got = image != nullptr ? static_cast<ssize_t>(image->Read(buffer.data(), kReadStep))
+                                     : sys::read(file.fd.Get(), buffer.data(), kReadStep);
       if (got < 0 && errno == EINTR) {
         buffer.clear();
         continue;
@@ -73,9 +100,13 @@ struct TextFile::Impl {
       buffer.resize(static_cast<std::size_t>(got));
       std::size_t end = buffer.find(kCtrlZ);
       if (end != std::string::npos) {
+        std::uint64_t size = 0;
+        bool last = FileSize(size) && consumed + end + 1 >= size;
+        partial = partial || !last;
         buffer.resize(end);
         ended = true;
       }
+      consumed += static_cast<std::uint64_t>(got);
     }
     return at < buffer.size();
   }
@@ -85,7 +116,9 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
   if (OnImage(path)) {
-    OpenOnImage(path, *impl);
+    impl->image = std::make_unique<ImageText>(path, mode);
+    impl->drive = impl->image->Drive();
+    impl->disk = impl->image->Disk();
     impl_ = impl.release();
     return;
   }
@@ -101,72 +134,11 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
   }
   if (status != DosStatus::Ok) ThrowStatement(status);
+  if (mode == OpenMode::Append) impl->EndLastLine(where);
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
   if (mode == OpenMode::Replace) impl->where = std::move(where);
   impl_ = impl.release();
-}
-
-void TextFile::OpenOnImage(const std::string& path, Impl& impl) {
-  ImageLocated where;
-  DosStatus status = LocateOnImage(path, where);
-  if (status == DosStatus::Ok) {
-    switch (impl.mode) {
-      case OpenMode::Input:
-        status = OpenImageFile(where, impl.imageIn);
-        break;
-      case OpenMode::Replace:
-        RequireWritable(*where.drive);
-        status = RoomBeside(where, 0);
-        break;
-      default:
-        status = CreateImageFile(
-            where, impl.mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, true,
-            impl.imageOut);
-    }
-  }
-  if (status != DosStatus::Ok) ThrowStatement(status);
-  impl.drive = where.drive->spec.letter;
-  impl.disk = where.drive->disk;
-  impl.image = where.disk;
-  impl.imagePath = path;
-}
-
-void TextFile::WriteOnImage(const std::string& bytes) {
-  Impl& impl = *impl_;
-  DosStatus status = DosStatus::Ok;
-  if (impl.mode == OpenMode::Replace) {
-    ImageLocated where;
-    status = LocateOnImage(impl.imagePath, where);
-    if (status == DosStatus::Ok) status = RoomBeside(where, impl.replacement.size() + bytes.size());
-    if (status == DosStatus::Ok) impl.replacement += bytes;
-  } else {
-    // Each write is on the disk, entry and all, when it returns.
-    status = impl.imageOut->Write(bytes.data(), bytes.size());
-    std::uint16_t time = 0, date = 0;
-    DosTimeNow(time, date);
-    impl.imageOut->Commit(time, date);
-  }
-  if (status != DosStatus::Ok) ThrowStatement(status);
-}
-
-void TextFile::CloseOnImage() {
-  Impl& impl = *impl_;
-  std::shared_ptr<FatDisk> disk = std::move(impl.image);
-  impl.imageIn.reset();
-  impl.imageOut.reset();
-  if (impl.mode != OpenMode::Replace) return;
-  std::string bytes = std::move(impl.replacement);
-  ImageLocated where;
-  std::unique_ptr<FatWriter> out;
-  DosStatus status = LocateOnImage(impl.imagePath, where);
-  if (status == DosStatus::Ok && where.disk != disk) ThrowCritical(kErrDiskNotReady);
-  if (status == DosStatus::Ok) status = ReplaceImageFile(where, bytes.size(), out);
-  if (status == DosStatus::Ok) status = out->Write(bytes.data(), bytes.size());
-  if (status != DosStatus::Ok) ThrowStatement(status);
-  std::uint16_t time = 0, date = 0;
-  DosTimeNow(time, date);
-  out->Commit(time, date);
 }
 
 TextFile::TextFile(const InstalledFile& file) : impl_(nullptr) {
@@ -196,9 +168,27 @@ void TextFile::Write(const std::string& bytes) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  if (impl_->image != nullptr) return WriteOnImage(bytes);
-  DosStatus status = impl_->file.Write(bytes.data(), bytes.size());
-  if (status != DosStatus::Ok) ThrowStatement(status);
+  if (impl_->image != nullptr) return impl_->image->Write(bytes);
+  FileWriter& file = impl_->file;
+  const std::uint64_t before = file.size;
+  if ((file.limit > file.size ? file.limit - file.size : 0) < bytes.size())
+    ThrowStatement(DosStatus::DiskFull);
+  // All or nothing: what a failed write put in the file goes again.
+  auto unwrite = [&] {
+    if (file.size != before && sys::ftruncate(file.fd.Get(), static_cast<off_t>(before)) == 0)
+      file.size = before;
+  };
+  DosStatus status = DosStatus::Ok;
+  try {
+    status = file.Write(bytes.data(), bytes.size());
+  } catch (const DosFailure&) {
+    unwrite();
+    throw;
+  }
+  if (status != DosStatus::Ok) {
+    unwrite();
+    ThrowStatement(status);
+  }
 }
 
 void TextFile::WriteLine(const std::string& line) {
@@ -221,7 +211,15 @@ std::string TextFile::ReadLine() {
     }
     line += c;
   }
+  if (line.size() >= kMaxLine && impl_->More()) {
+    char next = impl_->buffer[impl_->at];
+    impl_->partial = impl_->partial || (next != '\r' && next != '\n');
+  }
   return line;
+}
+
+bool TextFile::ReadWhole() const {
+  return !impl_->partial;
 }
 
 bool TextFile::Eof() {
@@ -233,7 +231,8 @@ bool TextFile::Eof() {
 void TextFile::Close() {
   if (impl_->image != nullptr) {
     if (impl_->mode == OpenMode::Replace) impl_->CheckDisk();
-    return CloseOnImage();
+    std::unique_ptr<ImageText> image = std::move(impl_->image);
+    return image->Close();
   }
   if (!impl_->file.fd.Ok()) return;
   if (impl_->mode == OpenMode::Replace) {
@@ -250,9 +249,6 @@ void TextFile::Close() {
 }
 
 void TextFile::Discard() {
-  impl_->replacement.clear();
-  impl_->imageIn.reset();
-  impl_->imageOut.reset();
   impl_->image.reset();
   impl_->scratch.Remove();
   impl_->file.fd.Close();

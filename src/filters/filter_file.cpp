@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "shell/quiet_kill.h"
 #include "state.h"
 #include "ui/msgbox.h"
 
@@ -11,8 +10,8 @@ namespace corvane {
 
 namespace {
 
-std::string NewFilterFilePath() {
-  return S.HomeDir + "SKIPDIR.NEW";
+FileError Unreadable() {
+  return FileError(kErrDeviceIo, "The filter file could not be read to its end");
 }
 
 void TellNotSaved(const DosFailure& failure) {
@@ -38,24 +37,16 @@ bool ReadFilterFile(std::vector<std::string>& lines, bool& emptyLineMet) {
         lines.push_back(std::move(line));
     }
     file.Close();
-    return true;
+    return file.ReadWhole();
   } catch (const DosFailure&) {
     return false;
   }
 }
 
 void ReplaceFilterFile(const std::vector<std::string>& lines) {
-  try {
-    {
-      TextFile out(NewFilterFilePath(), OpenMode::Output);
-      for (const std::string& line : lines) out.WriteLine(line);
-      out.Close();
-    }
-    Name(NewFilterFilePath(), FilterFilePath());
-  } catch (const DosFailure&) {
-    QuietKill(NewFilterFilePath());
-    throw;
-  }
+  TextFile out(FilterFilePath(), OpenMode::Replace);
+  for (const std::string& line : lines) out.WriteLine(line);
+  out.Close();
 }
 
 int FilterCount() {
@@ -74,8 +65,7 @@ FilterChange AppendFilterEntry(const std::string& path) {
     // file that cannot be read to its end is not replaced by part of itself.
     std::vector<std::string> lines;
     bool emptyLineMet = false;
-    if (FileExists(FilterFilePath()) && !ReadFilterFile(lines, emptyLineMet))
-      throw FileError(kErrDeviceIo, "The filter file could not be read");
+    if (FileExists(FilterFilePath()) && !ReadFilterFile(lines, emptyLineMet)) throw Unreadable();
     lines.push_back(path);
     ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
@@ -91,6 +81,8 @@ bool SaveFilterFile() {
   for (int i = 1; i <= kFilterCapacity; ++i)
     if (!S.FilterList(i).empty()) lines.push_back(S.FilterList(i));
   try {
+    // The list holds only part of such a file: the rest would be lost.
+    if (S.FilterFilePartlyRead) throw Unreadable();
     ReplaceFilterFile(lines);
   } catch (const DosFailure& failure) {
     TellNotSaved(failure);

@@ -6,27 +6,35 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/frame.h"
-
 namespace corvane {
 
-void WritePng(const std::string& path, const Frame& frame) {
+void WritePng(const std::string& path, const Frame& frame, const PngArea& area) {
+  bool alpha = area.transparent >= 0;
+  int channels = alpha ? 4 : 3;
+  int width = area.width * area.scale, height = area.height * area.scale;
+  if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 || area.scale <= 0 ||
+      area.x + area.width > kScreenWidth || area.y + area.height > kScreenHeight)
+    throw std::runtime_error("cannot write the picture " + path + ": the area is off the screen");
   std::array<std::uint32_t, 16> argb = PaletteArgb(frame.palette);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3);
-  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-    std::uint32_t c = argb[frame.pixels[i] & 15];
-    rgb[3 * i] = static_cast<std::uint8_t>(c >> 16);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(c);
-  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * channels);
+  std::uint8_t* out = pixels.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int colour = frame.At(area.x + x / area.scale, area.y + y / area.scale) & 15;
+      std::uint32_t c = argb[colour];
+      *out++ = static_cast<std::uint8_t>(c >> 16);
+      *out++ = static_cast<std::uint8_t>(c >> 8);
+      *out++ = static_cast<std::uint8_t>(c);
+      if (alpha) *out++ = colour == area.transparent ? 0 : 255;
+    }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = kScreenWidth;
-  image.height = kScreenHeight;
-  image.format = PNG_FORMAT_RGB;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   std::string temporary = path + ".tmp";
-  bool written = png_image_write_to_file(&image, temporary.c_str(), 0, rgb.data(), kScreenWidth * 3,
-                                         nullptr) != 0;
+  bool written = png_image_write_to_file(&image, temporary.c_str(), 0, pixels.data(),
+                                         width * channels, nullptr) != 0;
   std::string why = image.message;
   png_image_free(&image);
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -75,6 +75,31 @@ std::optional<double> LocalTime(const std::string& date, const std::string& time
   return static_cast<double>(t);
 }
 
+// The longest wait a script may ask for: the program's dates stay real dates.
+constexpr double kLongestWait = 24 * 3600;
+// How much of a line a message shows.
+constexpr std::size_t kShownCharacters = 80;
+
+// A line as messages show it: its first characters, control bytes escaped, so that
+// a long or binary line cannot flood the terminal.
+std::string Shown(std::string_view line) {
+  std::string shown;
+  std::size_t characters = 0, i = 0;
+  for (; i < line.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    bool continuation = (c & 0xC0) == 0x80;
+    if (!continuation && characters++ == kShownCharacters) break;
+    if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (i < line.size()) shown += "...";
+  return shown;
+}
+
 struct LineParser {
   int line;
   std::string source;
@@ -147,6 +172,7 @@ struct LineParser {
     } else if (name == "wait") {
       std::optional<double> s = w.size() == 2 ? Seconds(w[1]) : std::nullopt;
       if (!s) Bad("expected a number of seconds");
+      if (*s > kLongestWait) Bad("a wait is at most a day (86400 seconds)");
       ScriptCommand c = Make(Kind::Wait, busy);
       c.seconds = *s;
       out.push_back(c);
@@ -182,7 +208,7 @@ struct LineParser {
       c.file = file;
       out.push_back(c);
     } else {
-      Bad("unknown command \"" + name + "\"");
+      Bad("unknown command");  // the line is shown already
     }
   }
 };
@@ -225,7 +251,7 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
     if (trimmed.empty() || trimmed[0] == '#') continue;
     // Leading blanks go; trailing ones stay, for `type`.
     std::string_view body = raw.substr(raw.find(trimmed[0]));
-    LineParser p{line, std::string(trimmed), {}};
+    LineParser p{line, Shown(trimmed), {}};
     p.Parse(body, false);
     commands.insert(commands.end(), p.out.begin(), p.out.end());
   }

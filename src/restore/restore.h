@@ -20,6 +20,9 @@ ListEnd RunRestoreList();
 // Copies entry n of RestoreList back to its original path; the list is not changed.
 void RestoreOneFile(int n);
 
+// The letter of the drive a DOS path is on (the current drive's without a drive).
+char DriveLetterOf(const std::string& path);
+
 // The first comma-separated input item of a line: leading blanks skipped, up to the
 // first comma, or between double quotation marks when it begins with one.
 std::string InputItem(const std::string& line);

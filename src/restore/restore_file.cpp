@@ -1,7 +1,6 @@
 // Copying one file of the restore list back to the path it was backed up from.
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "backup/backup.h"
@@ -31,15 +30,43 @@ std::size_t RootLength(const std::string& path) {
   return 0;
 }
 
+// One step on one drive, under the disk-not-ready recovery: its box names the drive
+// that failed (the step's own, unless the failure names another).
+template <class Step>
+auto OnDrive(char drive, Step&& step) -> decltype(step()) {
+  return Guarded([&] {
+    S.TargetDrive.assign(1, drive);
+    try {
+      return step();
+    } catch (const CriticalError& failure) {
+      if (failure.drive != 0) S.TargetDrive.assign(1, failure.drive);
+      throw;
+    }
+  });
+}
+
 // Creates the missing directories of the target from the top down; false (after
 // telling the user) when one cannot be made.
 bool MakeDirectoryChain(const std::string& target) {
+  const char drive = DriveLetterOf(target);
+  // Mostly the directory is there: one test then, however deep it is.
+  const std::size_t last = target.rfind('\\');
+  if (last != std::string::npos && last >= RootLength(target) &&
+      OnDrive(drive, [&] { return DirExists(target.substr(0, last)); })) {
+    return true;
+  }
   for (std::size_t at = target.find('\\', RootLength(target)); at != std::string::npos;
        at = target.find('\\', at + 1)) {
     const std::string prefix = target.substr(0, at);
-    try {
-      if (!DirExists(prefix)) MkDir(prefix);
-    } catch (const DosFailure&) {
+    const bool made = OnDrive(drive, [&] {
+      try {
+        if (!DirExists(prefix)) MkDir(prefix);
+        return true;
+      } catch (const FileError&) {
+        return false;
+      }
+    });
+    if (!made) {
       OkBox({"Unable to create subdirectory", prefix, "The file was not restored.", ""},
             S.MouseFlag);
       return false;
@@ -48,103 +75,82 @@ bool MakeDirectoryChain(const std::string& target) {
   return true;
 }
 
-bool ExistsAsNormalFile(const std::string& path) {
-  return Guarded([&] { return FindFirst(path, 0); }) == 0;
-}
-
-// A statement whose ordinary failure only means "not done"; a critical error still
-// goes to the armed handler.
-template <class Statement>
-bool Done(Statement&& statement) {
-  return Guarded([&] {
-    try {
-      statement();
-      return true;
-    } catch (const FileError&) {
-      return false;
+// Copies the stored copy over the target, keeping the old file until the new one is
+// complete; where the disk has room for only one of them, the user says whether to
+// copy in place. Every failure is told.
+void CopyBack(const std::string& source, const std::string& target) {
+  const char drive = DriveLetterOf(target);
+  int code = OnDrive(drive, [&] { return SafeCopyFile(source, target); });
+  if (code == kNoRoomBeside) {
+    if (!YesNoBox("Not enough room to keep the old copy while restoring.\n" + target +
+                      "\nReplace it in place?",
+                  S.MouseFlag)) {
+      return;
     }
-  });
-}
-
-// A free name beside the target for the copy in progress, or "".
-std::string ScratchName(const std::string& directory) {
-  for (int n = 1; n <= 9999; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "CRVN%04d.TMP", n);
-    if (Guarded([&] { return FindFirst(directory + name, kAttrDirectory); }) != 0)
-      return directory + name;
+    code = OnDrive(drive, [&] { return CopyFile(source, target); });
   }
-  return {};
+  if (code == 0) return;
+  Skip(target, code == kNoRoom          ? "There is not enough room on the disk for it."
+               : code == 2 || code == 3 ? "Its copy is not on the backup disk."
+               : code > 0               ? "Its copy on the backup disk cannot be read."
+                                        : "It could not be written.");
 }
 
-// The copy goes to a scratch file that replaces the target only once it is complete,
-// so a copy that fails half-way leaves the existing file as it was.
-class ScratchCopy {
- public:
-  explicit ScratchCopy(std::string path) : path_(std::move(path)) {}
-  ~ScratchCopy() {
-    if (path_.empty()) return;
-    try {
-      if (FileExists(path_)) Kill(path_);
-    } catch (const DosFailure&) {
-      // Nothing more can be done for it; the target itself is untouched.
-    }
-  }
-  ScratchCopy(const ScratchCopy&) = delete;
-  ScratchCopy& operator=(const ScratchCopy&) = delete;
-  const std::string& Path() const { return path_; }
-  void Kept() { path_.clear(); }
-
- private:
-  std::string path_;
-};
-
-void ReplaceWithCopy(const std::string& source, const std::string& target,
-                     const std::string& directory) {
-  ScratchCopy scratch(ScratchName(directory));
-  if (scratch.Path().empty()) return;
-  if (Guarded([&] { return CopyFile(source, scratch.Path()); }) != 0) return;
-  if (Done([&] { Name(scratch.Path(), target); })) scratch.Kept();
-}
-
-std::int32_t DayOf(const std::string& path, int& month, int& day, int& year) {
-  Guarded([&] { FileDate(path, month, day, year); });
+std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, int& year) {
+  OnDrive(drive, [&] { FileDate(path, month, day, year); });
   return DaySerial(month, day, year);
 }
 
+// Whether the restore may go on over the target: it is not there, it is not newer than
+// the stored copy, or the user says to replace it.
+bool MayReplace(const std::string& source, const std::string& target, const std::string& name) {
+  const char drive = DriveLetterOf(target);
+  if (OnDrive(drive, [&] { return FindFirst(target, 0); }) != 0) return true;
+  int month = 0, day = 0, year = 0;
+  const std::int32_t existing = DayOf(drive, target, month, day, year);
+  if (existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
+  return YesNoBox("Existing " + name + " is newer than backup copy. Replace it anyway?",
+                  S.MouseFlag) != 0;
+}
+
+void RestoreFrom(const std::string& source, const std::string& target, const std::string& name) {
+  // A record whose copy is missing makes no directories.
+  if (!OnDrive(DriveLetterOf(source), [&] { return FileExists(source); })) {
+    return Skip(target, "Its copy is not on the backup disk.");
+  }
+  if (!MakeDirectoryChain(target)) return;
+  if (MayReplace(source, target, name)) CopyBack(source, target);
+}
+
 }  // namespace
+
+char DriveLetterOf(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':')
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  std::string current = " ";
+  CurrentDriveLetter(current);
+  return current[0];
+}
 
 void RestoreOneFile(int n) {
   std::string target = S.RestoreList(n).OriginalPath;
   target.erase(target.find_last_not_of(' ') + 1);
   const std::size_t slash = target.rfind('\\');
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string& stored = S.RestoreList(n).StoredName;
 
   if (target.size() >= 2 && target[1] == ':' && !DriveMounted(target[0]))
-    return Skip(target, std::string("Drive ") +
-                            char(std::toupper(static_cast<unsigned char>(target[0]))) +
-                            ": does not exist.");
+    return Skip(target, std::string("Drive ") + DriveLetterOf(target) + ": does not exist.");
   if (!PlainFileName(name)) return Skip(target, "Its path does not end in a file name.");
   if (!PlainFileName(stored)) return Skip(target, "Its stored name is not a file name.");
-  if (!MakeDirectoryChain(target)) return;
 
+  // However the file ends (abandoned too), the restore's own steps name the backup's
+  // drive again.
+  struct SourceDriveAgain {
+    ~SourceDriveAgain() { S.TargetDrive.assign(1, DriveLetterOf(S.RestoreSource)); }
+  } again;
   ArmHandler(Handler::DiskNotReady);
-  const std::string source = S.RestoreSource + stored;
-  if (ExistsAsNormalFile(target)) {
-    // The same variables for both: a stored copy without a date keeps the target's
-    // day and year with month -1, and so counts as older.
-    int month = 0, day = 0, year = 0;
-    const std::int32_t existing = DayOf(target, month, day, year);
-    if (existing > DayOf(source, month, day, year) &&
-        !YesNoBox("Existing " + name + " is newer than backup copy. Replace it anyway?",
-                  S.MouseFlag)) {
-      DisarmHandler();
-      return;
-    }
-  }
-  ReplaceWithCopy(source, target, directory);
+  RestoreFrom(S.RestoreSource + stored, target, name);
   DisarmHandler();
 }
 

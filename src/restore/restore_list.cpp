@@ -81,6 +81,8 @@ ListEnd RunRestoreList() {
         for (int n = 1; n <= list.count; ++n) {
           list.SelectedIndex = n;
           RestoreEntry(n);
+          // Esc between two files ends the restore after the file in work.
+          if (n < list.count && KeyPoll(PollKind::Busy) == kEsc) break;
         }
         return ListEnd::Done;
       }

@@ -66,7 +66,7 @@ bool AskRestoreSource() {
 
   S.RestoreSource = texts[0];
   if (S.RestoreSource.empty() || S.RestoreSource.back() != '\\') S.RestoreSource += '\\';
-  S.TargetDrive = S.RestoreSource.substr(0, 1);
+  S.TargetDrive.assign(1, DriveLetterOf(S.RestoreSource));
   return true;
 }
 

@@ -34,6 +34,7 @@ void LoadFilterList() {
   for (int i = 1; i <= loaded; ++i) S.FilterList(i) = lines[i - 1];
   if (!complete) {
     // Never rewrite from part of the file: that would lose the rest.
+    S.FilterFilePartlyRead = true;
     if (toldUnreadable != path) {
       toldUnreadable = path;
       OkBox({"The filter file " + path + " could not be read to its end.",

@@ -28,10 +28,14 @@ void PrinterNotReadyHandler() {
   if (YesNoBox("Printer not ready. Retry?", S.MouseFlag) == 0) throw PrintingDone{};
 }
 
-void CreateDirHandler() {
+void TellUnableToCreate() {
   OkBox({"Unable to create subdirectory", S.TargetDir,
          "Name is probably an invalid or illegal name.", ""},
         S.MouseFlag);
+}
+
+void CreateDirHandler() {
+  TellUnableToCreate();
   throw BackupDialogStart{};
 }
 

@@ -8,6 +8,9 @@ void HomeDirFallbackHandler();  // the current directory cannot be written
 void DiskNotReadyHandler();
 void PrinterNotReadyHandler();
 void CreateDirHandler();
+// The create handler's box alone, for a destination directory that cannot be made
+// where no return to the dialog is possible.
+void TellUnableToCreate();
 void AccessDirHandler();
 
 }  // namespace corvane

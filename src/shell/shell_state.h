@@ -18,6 +18,7 @@ struct ShellState {
   std::string HomeDir;
   std::string HomeDrive;
   Table<std::string> FilterList = Table<std::string>(kFilterListRoom);
+  bool FilterFilePartlyRead = false;  // the list holds what was read before a fault
   int PreBackupFlag = 0;
   std::string TargetDrive;
   std::string TargetDir;

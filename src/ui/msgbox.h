@@ -44,8 +44,8 @@ using AnswerKeys = std::vector<std::vector<std::string>>;
 int AnswerOfKey(const std::string& key, const AnswerKeys& answers);
 
 // A question box: the white prompt on text row 10 (on more rows when it is wider
-// than kPromptRoom), over a row of buttons. 8 * length + 50 pixels wide, at least
-// minWidth; centred on x = 320 from y = 124.
+// than kPromptRoom, and a new row after each "\n" in it), over a row of buttons. 8 * length + 50
+// pixels wide, at least minWidth; centred on x = 320 from y = 124.
 struct QuestionLayout {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::vector<std::string> rows;  // the prompt as shown

@@ -18,7 +18,12 @@ const std::vector<std::string> kCancel = {"C", "c", AltKey('C'), kEsc};
 
 QuestionLayout LayOutQuestion(const std::string& prompt, int minWidth) {
   QuestionLayout q;
-  q.rows = FitText(prompt, kPromptRoom);
+  for (std::size_t at = 0; at <= prompt.size();) {
+    std::size_t end = std::min(prompt.find('\n', at), prompt.size());
+    for (std::string& row : FitText(prompt.substr(at, end - at), kPromptRoom))
+      q.rows.push_back(std::move(row));
+    at = end + 1;
+  }
   if (static_cast<int>(q.rows.size()) > kPromptRowRoom) q.rows.resize(kPromptRowRoom);
   for (const std::string& row : q.rows) q.length = std::max(q.length, static_cast<int>(row.size()));
   const int extra = static_cast<int>(q.rows.size()) - 1;

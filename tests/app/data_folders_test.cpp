@@ -36,13 +36,11 @@ TEST(DataFolders, DataHomeThenEachDataDirThenBesideTheExecutable) {
       {"dirs unset",
        "/h/data",
        std::nullopt,
-       {"/h/data/corvane", "/usr/local/share/corvane", "/usr/share/corvane",
-        "/p/share/corvane"}},
+       {"/h/data/corvane", "/usr/local/share/corvane", "/usr/share/corvane", "/p/share/corvane"}},
       {"dirs empty",
        "/h/data",
        "",
-       {"/h/data/corvane", "/usr/local/share/corvane", "/usr/share/corvane",
-        "/p/share/corvane"}},
+       {"/h/data/corvane", "/usr/local/share/corvane", "/usr/share/corvane", "/p/share/corvane"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/headless.h"
@@ -79,7 +80,8 @@ TEST(Options, OtherSettings) {
 
 TEST(Options, FaultsAreNamed) {
   TempFolder dir;
-  std::ofstream(dir / "disk.img") << "an image";
+  std::ofstream(dir / "file.img") << "x";
+  std::filesystem::create_symlink(dir / "gone", dir / "broken");
   struct Case {
     std::vector<std::string> args;
     std::string named;
@@ -93,13 +95,16 @@ TEST(Options, FaultsAreNamed) {
       {{"--drive", "C=$DIR/missing"}, "missing of drive C: does not exist"},
       {{"--floppy", "A=$DIR/missing,720"}, "does not exist"},
       {{"--floppy", "A=$DIR,1000"}, "unknown disk size 1000"},
+      {{"--floppy", "A=$DIR,360,720"}, "drive A: has two sizes, 360 and 720; give one"},
+      {{"--floppy", "A=$DIR,1440,ro,1440"}, "has two sizes"},
+      {{"--drive", "C=$DIR/file.img,ro"}, "is a file, not a folder"},
+      {{"--drive", "C=/dev/null"}, "/dev/null of drive C: is a device, not a folder"},
+      {{"--drive", "C=$DIR/broken"}, "broken of drive C: is a broken link"},
       {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
       {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
       {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},
-      {{"--floppy", "A=$DIR,360,720"}, "drive A: has more than one size"},
-      {{"--floppy", "A=$DIR/disk.img,720"}, "has the size its boot sector gives"},
-      {{"--drive", "C=$DIR/disk.img"}, "disk.img of drive C: is not a folder"},
-      {{"--floppy", "A=/dev/null"}, "is not a folder, an image file or a block device"},
+      {{"--floppy", "A=$DIR/file.img,720"}, "has the size its boot sector gives"},
+      {{"--floppy", "A=/dev/null"}, "/dev/null of drive A: is a device, not a folder"},
       {{"--drive", "C=$DIR,img"}, "unknown setting \"img\""},
       {{"--scale", "0"}, "--scale: \"0\" is not a number from 1"},
       {{"--scale", "two"}, "--scale: \"two\""},

@@ -104,6 +104,42 @@ TEST_F(BackupCatalogue, TheStoredNameIsTheRecordedOneElseTheOwnNameElseAGenerate
   }
 }
 
+// A copy the user deleted is still recorded: its name stays taken, or two paths would
+// end up recorded with one copy.
+TEST_F(BackupCatalogue, NoNameIsTakenThatTheCatalogueRecordsOrThatIsTheCatalogues) {
+  MakeFileWith("a/DISK01/FILELIST.CRV",
+               "C:\\A.TXT\r\nF0000001.CVN\r\nC:\\B\\README.TXT\r\nREADME.TXT\r\n");
+  EXPECT_EQ(MakeStoredName(floppy), "F0000002.CVN");
+  struct Case {
+    std::string path, own, name;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"C:\\C\\README.TXT", "README.TXT", "F0000002.CVN"},  // recorded for C:\B
+           {"C:\\FILELIST.CRV", "FILELIST.CRV", "F0000002.CVN"},
+           {"C:\\filelist.crv", "filelist.crv", "F0000002.CVN"},
+           {"C:\\NEW.TXT", "NEW.TXT", "NEW.TXT"},
+       }) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(ChooseStoredName(floppy, c.path, c.own).name, c.name);
+  }
+}
+
+// A catalogue is looked up on the disk in the drive, whatever disk was read before.
+TEST_F(BackupCatalogue, ADiskChangeIsSeenAtTheNextLookUp) {
+  MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\X.TXT\r\nX.TXT\r\n");
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), "X.TXT");
+  InsertNextDisk('A');
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), std::nullopt);
+  InsertDisk('A', 1);
+  EXPECT_EQ(LookUpPath(floppy, "C:\\X.TXT"), "X.TXT");
+}
+
+TEST_F(BackupCatalogue, AnUnendedLastLineIsEndedBeforeARecordIsAppended) {
+  MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\A.TXT\r\nA.TXT");
+  AppendRecord(floppy, "C:\\B.TXT", "B.TXT");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\nB.TXT\r\n");
+}
+
 TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {
   Catalogue missing = CatalogueOf("C:\\NOWHERE\\");
   EXPECT_THROW(AppendRecord(missing, "C:\\X.TXT", "X.TXT"), FileError);

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "backup/backup.h"
 #include "backup/scan.h"
 #include "dos/dos_fixture.h"
+#include "dos/host_calls.h"
 #include "state.h"
 #include "support/fake_host.h"
 #include "ui/input.h"
@@ -164,7 +167,7 @@ TEST_F(CopyPassesTest, EscInAPassEndsTheBackupKeepingWhatWasCopied) {
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\ONE.DAT\r\nONE.DAT\r\n");
 }
 
-TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndItsRecordStays) {
+TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndLeavesNoRecord) {
   AddFile("", "GONE.DAT", 3000);
   AddFile("", "HERE.DAT", 2000);
   fs::remove(Host("c/GONE.DAT"));
@@ -175,8 +178,8 @@ TEST_F(CopyPassesTest, AVanishedSourceGivesTheFailureBoxAndItsRecordStays) {
   EXPECT_THAT(box, HasSubstr("Error 2 saving file"));
   EXPECT_THAT(box, HasSubstr("C:\\GONE.DAT"));
   EXPECT_EQ(host.beepCount, 1);
-  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"),
-            "C:\\GONE.DAT\r\nGONE.DAT\r\nC:\\HERE.DAT\r\nHERE.DAT\r\n");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\HERE.DAT\r\nHERE.DAT\r\n");
+  EXPECT_FALSE(HostExists("a/DISK01/GONE.DAT"));
   ExpectCopy("c/HERE.DAT", "a/DISK01/HERE.DAT");
   EXPECT_EQ(S.PercentDone, 100);
 }
@@ -370,6 +373,147 @@ TEST_F(CopyPassesTest, AnOverflowDirectoryThatCannotBeMadeGivesTheFailureBox) {
   EXPECT_FALSE(HostExists("c/CRVNTEMP"));
   ExpectCopy("c/SMALL.DAT", "a/DISK01/SMALL.DAT");
   EXPECT_EQ(S.PercentDone, 100);
+}
+
+// The question of the second file is up when the user changes the disk: the copy goes
+// to the new disk with its record there, not as the old disk's catalogue had it.
+TEST_F(CopyPassesTest, ADiskChangedWhileTheQuestionIsUpGetsTheRecordWithItsCopy) {
+  S.VerifyEach = -1;
+  AddFile("", "ONE.DAT", 3000);
+  AddFile("", "TWO.DAT", 2000);
+  const std::string earlier = "C:\\ONE.DAT\r\nONE.DAT\r\nC:\\TWO.DAT\r\nTWO.DAT\r\n";
+  MakeFileWith("a/DISK01/FILELIST.CRV", earlier);
+  host.Key("y");
+  host.Then([] { InsertNextDisk('A'); });
+  host.Key("y");
+  CopyPasses();
+  ExpectCopy("c/ONE.DAT", "a/DISK01/ONE.DAT");
+  EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), earlier);
+  ExpectCopy("c/TWO.DAT", "a/DISK02/TWO.DAT");
+  EXPECT_EQ(Contents("a/DISK02/FILELIST.CRV"), "C:\\TWO.DAT\r\nTWO.DAT\r\n");
+}
+
+// A file of the same name that is not the earlier copy of this path frees nothing: the
+// copy would go under a generated name beside it.
+TEST_F(CopyPassesTest, AnotherFileOfTheSameNameGivesNoReplacementCredit) {
+  AddFile("", "GROWN.DAT", 250000);
+  MakeFile("a/DISK01/FILLER", 1457664 - 200000 - 100000);  // about 100,000 bytes left
+  MakeFile("a/DISK01/GROWN.DAT", 200000);                  // the user's own
+  host.Key(kEsc);                                          // the new-disk box
+  CopyPasses();
+  EXPECT_EQ(host.beepCount, 1);
+  EXPECT_FALSE(HostExists("a/DISK01/F0000001.CVN"));
+  EXPECT_FALSE(HostExists("a/DISK01/FILELIST.CRV"));
+  EXPECT_EQ(Contents("a/DISK01/GROWN.DAT"), std::string(200000, 'x'));
+  EXPECT_EQ(S.BackupList.FileSize[0], 250000);  // still waiting
+}
+
+// One free root entry is not enough for a copy and a new catalogue.
+TEST_F(CopyPassesTest, ARootWithoutEntriesForTheCopyAndTheCatalogueWaitsForANewDisk) {
+  AddFile("", "ONE.DAT", 300);
+  for (int n = 0; n < 223; ++n) MakeFile("a/DISK01/U" + std::to_string(n), 1);
+  host.Then([] { InsertNextDisk('A'); });
+  host.Key(kEnter);
+  CopyPasses();
+  EXPECT_EQ(host.beepCount, 1);  // the new-disk box, and no failure
+  EXPECT_FALSE(HostExists("a/DISK01/ONE.DAT"));
+  EXPECT_FALSE(HostExists("a/DISK01/FILELIST.CRV"));
+  ExpectCopy("c/ONE.DAT", "a/DISK02/ONE.DAT");
+  EXPECT_EQ(Contents("a/DISK02/FILELIST.CRV"), "C:\\ONE.DAT\r\nONE.DAT\r\n");
+}
+
+TEST_F(CopyPassesTest, AFolderOfTheFloppiesIsMadeOnEveryNewDisk) {
+  S.Destination = "A:\\BK\\";
+  S.TargetDir = "A:\\BK";
+  MakeFolder("a/DISK01/BK");
+  MakeFile("a/DISK02/BK", 1);  // disk 2 has a file where the folder should be
+  AddFile("", "F900.DAT", 900000);
+  AddFile("", "F600.DAT", 600000);
+  std::vector<std::string> boxes;
+  auto insert = [&] {
+    boxes.push_back(testing::RowText(15) + testing::RowText(16));
+    InsertNextDisk('A');
+  };
+  host.Then(insert);
+  host.Key(kEnter);  // new disk: disk 2
+  host.Then([&] { boxes.push_back(testing::RowText(14) + testing::RowText(15)); });
+  host.Key(kEnter);  // the folder cannot be made there
+  host.Then(insert);
+  host.Key(kEnter);  // new disk again: disk 3
+  CopyPasses();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_THAT(boxes[1], HasSubstr("Unable to create subdirectory"));
+  EXPECT_THAT(boxes[2], HasSubstr("Insert new disk in A:."));
+  ExpectCopy("c/F900.DAT", "a/DISK01/BK/F900.DAT");
+  ExpectCopy("c/F600.DAT", "a/DISK03/BK/F600.DAT");
+  EXPECT_EQ(Contents("a/DISK03/BK/FILELIST.CRV"), "C:\\F600.DAT\r\nF600.DAT\r\n");
+  EXPECT_EQ(Contents("a/DISK02/BK"), "x");
+}
+
+// A host that answers every box with Enter.
+struct EnterHost : testing::FakeHost {
+  std::string PollKey(PollKind kind) override {
+    FakeHost::PollKey(kind);
+    return kind == PollKind::Waiting ? kEnter : std::string();
+  }
+};
+
+// Whatever host call fails while an earlier copy is replaced, the disk holds the earlier
+// copy or the new one, whole, and the catalogue as it was.
+class ReplacingCopyTest : public testing::DosTest {
+ protected:
+  ReplacingCopyTest() {
+    Mount({{'C', "c", false, false, 1440}, {'A', "a", false, true, 1440}});
+    S.SourceDrive = "C:";
+    S.Destination = "A:\\";
+    S.DestDrive = S.TargetDrive = "A";
+    S.TargetDir = "A:";
+    S.HomeDrive = "C";
+    S.VerifyEach = 0;
+    S.DirTable.Resize(kDirLimit);
+    S.DirTable(1) = "\\";
+    S.DirCount = 1;
+    MakeFile("c/DATA.DAT", 20000, 'n');
+  }
+  void Ready() {
+    MakeFileWith("a/DISK01/DATA.DAT", kEarlier);
+    MakeFileWith("a/DISK01/FILELIST.CRV", kCatalogue);
+    S.BackupList = {};
+    S.FileCount = 0;
+    AppendBackupFile("DATA.DAT", 1, 20000);
+    S.FileCount = 1;
+    S.TotalBytes = 20000;
+    S.DoneBytes = 0;
+  }
+  ~ReplacingCopyTest() override { sys::FailCall(0, 0); }
+  const std::string kEarlier = std::string(15000, 'o');
+  const std::string kCatalogue = "C:\\DATA.DAT\r\nDATA.DAT\r\n";
+  EnterHost host;
+};
+
+TEST_F(ReplacingCopyTest, TheEarlierCopyStaysWholeWhicheverHostCallFails) {
+  Ready();
+  std::uint64_t start = sys::Calls();
+  CopyPasses();
+  const std::uint64_t calls = sys::Calls() - start;
+  ASSERT_EQ(Contents("a/DISK01/DATA.DAT"), Contents("c/DATA.DAT"));
+  for (int error : {EIO, ENOSPC}) {
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::to_string(error) + " at call " + std::to_string(n));
+      Ready();
+      sys::FailCall(n, error);
+      EXPECT_NO_THROW(CopyPasses());
+      sys::FailCall(0, 0);
+      const std::string copy = Contents("a/DISK01/DATA.DAT");
+      EXPECT_TRUE(copy == kEarlier || copy == Contents("c/DATA.DAT")) << copy.size();
+      EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), kCatalogue);
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(Host("a/DISK01")))
+        names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"DATA.DAT", "FILELIST.CRV"}));
+    }
+  }
 }
 
 }  // namespace

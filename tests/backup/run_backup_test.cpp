@@ -55,6 +55,15 @@ TEST_F(RunBackupTest, DefaultsGiveTheParameters) {
   EXPECT_EQ(ArmedHandler(), Handler::None);
 }
 
+TEST_F(RunBackupTest, TheWriteTestLeavesAFileOfTheUsersNamedJunkAsItIs) {
+  std::ofstream(Disk() / "JUNK", std::ios::binary) << "the user's own";
+  host.Key(kEnter);
+  host.BusyKey(kEsc);  // stop in the walk
+  RunBackup();
+  EXPECT_EQ(testing::ReadText(Disk() / "JUNK"), "the user's own");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Disk()), {}), 1);
+}
+
 TEST_F(RunBackupTest, EntriesAreTrimmedAndConverted) {
   Enter(1, " C:\\DOS\\ ");
   Enter(3, "1/15/97");

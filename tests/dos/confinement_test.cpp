@@ -85,7 +85,22 @@ TEST_F(ConfinementTest, NoFolderOutsideTheDriveCanBeEnteredOrWritten) {
     EXPECT_EQ(CopyFile("C:\\SUB\\INSIDE.TXT", dir + "\\NEW.TXT"), -1);
     ExpectOutsideUntouched();
   }
-  EXPECT_EQ(DirExists("C:\\..\\.."), -1);  // the root, as DOS stops there
+  EXPECT_EQ(DirExists("C:\\..\\.."), 0);  // as in DOS, nothing is above the root
+}
+
+// A ".." at the root is no way back to the root either: DOS finds no path there.
+TEST_F(ConfinementTest, AParentOfTheRootIsPathNotFound) {
+  MakeFileWith("c/X.TXT", "x");
+  EXPECT_EQ(FileExists("C:\\X.TXT"), -1);
+  for (const char* path : {"C:\\..\\X.TXT", "C:\\..\\..\\X.TXT", "C:\\SUB\\..\\..\\X.TXT"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(FileExists(path), 0);
+    EXPECT_EQ(FindFirst(path, 0), 3);
+    EXPECT_EQ(CopyFile(path, "C:\\COPY.TXT"), 3);
+    EXPECT_EQ(testing::StatementCode([&] { TextFile(path, OpenMode::Input); }), kErrPathNotFound);
+    EXPECT_EQ(testing::StatementCode([&] { TextFile(path, OpenMode::Output); }), kErrPathNotFound);
+  }
+  EXPECT_EQ(Contents("c/X.TXT"), "x");
 }
 
 TEST_F(ConfinementTest, LinksAndSpecialFilesAreNotListed) {

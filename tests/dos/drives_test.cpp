@@ -62,7 +62,8 @@ TEST_F(DrivesTest, RelativePathsFollowEachDrivesCurrentDirectory) {
   EXPECT_EQ(FileExists("SUB\\HERE.TXT"), 0);
   SelectDrive("C");
   EXPECT_EQ(FileExists("SUB\\.\\HERE.TXT"), -1);
-  EXPECT_EQ(FileExists("..\\..\\..\\TOP.TXT"), -1);
+  EXPECT_EQ(FileExists("..\\TOP.TXT"), -1);
+  EXPECT_EQ(FileExists("..\\..\\..\\TOP.TXT"), 0);  // nothing is above the root
 }
 
 }  // namespace

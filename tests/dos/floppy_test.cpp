@@ -103,13 +103,13 @@ TEST_F(FloppyTest, TheRootHoldsItsFixedNumberOfEntries) {
   EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), 0);
 }
 
-TEST_F(FloppyTest, AWriteThatDoesNotFitStopsShort) {
+TEST_F(FloppyTest, ATextWriteThatDoesNotFitFailsWritingNoneOfIt) {
   MakeFile("a/DISK01/BIG.DAT", (2847 - 1) * 512);
   TextFile out("A:\\LOG.TXT", OpenMode::Output);
   out.Write(std::string(300, 'a'));
   EXPECT_EQ(StatementCode([&] { out.Write(std::string(300, 'b')); }), kErrDiskFull);
   out.Close();
-  EXPECT_EQ(fs::file_size(Host("a/DISK01/LOG.TXT")), 512u);
+  EXPECT_EQ(Contents("a/DISK01/LOG.TXT"), std::string(300, 'a'));
   Measure();
   EXPECT_EQ(free, 0);
   EXPECT_EQ(StatementCode([] { MkDir("A:\\SUB"); }), kErrDiskFull);

@@ -52,9 +52,12 @@ TEST_F(ImageLimitsTest, AFullDiskStopsExactlyWhereItsFreeClustersEnd) {
     EXPECT_EQ(CopyFile("C:\\EXACT.BIN", "A:\\BIG.BIN"), 0);
     EXPECT_EQ(StatementCode([] { MkDir("A:\\NOROOM"); }), kErrDiskFull);
     {
+      // An append ends the last line first (CR LF), then the last cluster's slack
+      // still takes bytes.
       TextFile log("A:\\FIRST.BIN", OpenMode::Append);
-      std::string tail(ClusterBytes() - 3000 % ClusterBytes(), 't');
-      log.Write(tail);  // the last cluster's slack still takes bytes
+      std::string tail(ClusterBytes() - 3002 % ClusterBytes(), 't');
+      log.Write(tail);
+      EXPECT_EQ(StatementCode([&] { log.Write("xy"); }), kErrDiskFull);
       EXPECT_EQ(StatementCode([&] { log.Write("x"); }), kErrDiskFull);
     }
     // No room beside a file for its complete copy: nothing changes.

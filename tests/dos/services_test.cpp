@@ -140,10 +140,10 @@ TEST_F(ServicesTest, DirExistsAndTheDrivePrefix) {
     const char* path;
     int exists;
   } cases[] = {
-      {"C:", 0},          {"C:\\", -1},       {"C:\\DOS", -1}, {"c:\\dos", -1},
-      {"C:DOS", -1},      {"C:\\NONE", 0},    {"Q:\\", 0},     {"", 0},
-      {"\\DOS", -1},      {"A:\\FLOPPY", -1}, {"A:\\DOS", 0},  {"C:\\DOS\\..\\DOS", -1},
-      {"C:\\..\\..", -1},
+      {"C:", 0},     {"C:\\", -1},       {"C:\\DOS", -1},    {"c:\\dos", -1},
+      {"C:DOS", -1}, {"C:\\NONE", 0},    {"Q:\\", 0},        {"", 0},
+      {"\\DOS", -1}, {"A:\\FLOPPY", -1}, {"A:\\DOS", 0},     {"C:\\DOS\\..\\DOS", -1},
+      {"C:\\..", 0}, {"C:\\..\\..", 0},  {"C:\\..\\DOS", 0}, {"C:\\DOS\\..\\..\\DOS", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -24,7 +24,8 @@ TEST_F(TextFileTest, LinesAreWrittenWithCrLfAndAppended) {
   TextFile more("C:\\FILELIST.CRV", OpenMode::Append);
   more.WriteLine("!");
   more.Close();
-  EXPECT_EQ(Contents("c/FILELIST.CRV"), "C:\\DOS\\EDIT.COM\r\n\r\ntail!\r\n");
+  // The unended last line is ended first: what is appended is a line of its own.
+  EXPECT_EQ(Contents("c/FILELIST.CRV"), "C:\\DOS\\EDIT.COM\r\n\r\ntail\r\n!\r\n");
   TextFile again("C:\\FILELIST.CRV", OpenMode::Output);
   again.Close();
   EXPECT_EQ(Contents("c/FILELIST.CRV"), "");
@@ -71,8 +72,9 @@ TEST_F(TextFileTest, InstalledFilesAreFoundInTheFirstFolderThatHasOneAndRead) {
   EXPECT_EQ(in.ReadLine(), "two");
   EXPECT_EQ(in.ReadLine(), "lines");
   EXPECT_TRUE(in.Eof());
-  EXPECT_EQ(StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
-            kErrFileNotFound);
+  EXPECT_EQ(
+      StatementCode([&] { TextFile missing(InstalledFile{Host("c/NONE/HELP.DOC").string()}); }),
+      kErrFileNotFound);
   EXPECT_EQ(StatementCode([&] { TextFile folder(InstalledFile{Host("c/ONE/HELP.DOC").string()}); }),
             kErrFileNotFound);
 }

@@ -152,5 +152,14 @@ TEST(HelpHeadless, PrinterNotReadyAndNoStopsPrinting) {
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+TEST(HelpHeadless, WithoutADocumentHereTheInstalledCopyIsShown) {
+  TempFolder dir;
+  std::filesystem::create_directories(dir / "share" / "corvane");
+  std::ofstream(dir / "share" / "corvane" / "CRVN.DOC", std::ios::binary) << "Installed\r\n";
+  HeadlessRun run = RunHeadless(dir, "key F1\ntext $DIR/help.txt\nkey Esc\n");
+  ASSERT_EQ(run.status, 0) << run.message;
+  EXPECT_EQ(WindowLine(Lines(ReadText(dir / "help.txt")), 4), "Installed");
+}
+
 }  // namespace
 }  // namespace corvane::testing

@@ -50,6 +50,34 @@ TEST(Png, WritesTheScreenWithItsPalette) {
   EXPECT_EQ(at(639, 479), (std::vector<int>{255, 255, 255}));
 }
 
+TEST(Png, AnAreaIsScaledAndItsTransparentColourLeftClear) {
+  M = Machine{};
+  EnterGraphicsMode();
+  FilledBox(0, 0, 3, 1, 13);
+  FilledBox(1, 0, 1, 0, 15);
+  testing::TempFolder dir;
+  std::string path = (dir / "icon.png").string();
+  WritePng(path, M.screen, {.width = 4, .height = 2, .scale = 3, .transparent = 13});
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 12u);
+  ASSERT_EQ(image.height, 6u);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = &rgba[(y * 12 + x) * 4];
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(at(0, 0)[3], 0);
+  EXPECT_EQ(at(3, 0), (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(at(5, 2), (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(at(5, 3)[3], 0);
+  EXPECT_EQ(at(6, 0)[3], 0);
+  EXPECT_THROW(WritePng(path, M.screen, {.x = 630, .width = 20}), std::runtime_error);
+}
+
 TEST(Png, FailureNamesTheFile) {
   M = Machine{};
   try {

@@ -120,6 +120,8 @@ TEST(Script, BadLinesAreNamed) {
       "wait",
       "wait -1",
       "wait soon",
+      "wait 1e308",
+      "wait 86400.5",
       "clock 1997-02-30 00:00:00",
       "clock 12:00:00",
       "clock 1997-01-01 24:00:00",
@@ -138,6 +140,38 @@ TEST(Script, BadLinesAreNamed) {
       ADD_FAILURE() << "accepted: " << line;
     } catch (const ScriptError& e) {
       EXPECT_THAT(e.what(), HasSubstr("script line 3 (")) << line;
+    }
+  }
+}
+
+TEST(Script, AWaitOfUpToADayIsAccepted) {
+  std::vector<ScriptCommand> s = ParseScript("wait 86400\nwait 0.25\n");
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].seconds, 86400);
+  EXPECT_EQ(s[1].seconds, 0.25);
+}
+
+TEST(Script, ABadLineIsShownByItsFirstEightyCharactersWithControlBytesEscaped) {
+  struct Case {
+    std::string line;
+    std::string shown;
+  } cases[] = {
+      {"hop", "(hop)"},
+      {"hop\x01\x1b[2J\x7f", "(hop\\x01\\x1b[2J\\x7f)"},
+      {std::string(80, 'x'), "(" + std::string(80, 'x') + ")"},
+      {"hop " + std::string(200000, 'x'), "(hop " + std::string(76, 'x') + "...)"},
+      // Characters, not bytes: 80 of "é" are 160 bytes.
+      {"é" + std::string(100, 'x'), "(é" + std::string(79, 'x') + "...)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown.substr(0, 20));
+    try {
+      ParseScript(c.line + "\n");
+      ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+      std::string what = e.what();
+      EXPECT_THAT(what, HasSubstr("script line 1 " + c.shown + ": "));
+      EXPECT_LT(what.size(), 200u);
     }
   }
 }

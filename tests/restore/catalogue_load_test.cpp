@@ -88,11 +88,12 @@ TEST_F(CatalogueTest, SourceDialogAppendsTheBackslash) {
     std::string typed;
     std::string accept;
     std::string source;
+    std::string drive;  // named when a disk is not ready: the current one for "\\"
   };
-  for (const Case& c : std::vector<Case>{{"", kEnter, "A:\\"},
-                                         {erase + "a:", kEnter, "A:\\"},
-                                         {erase + "B:\\save", AltKey('O'), "B:\\SAVE\\"},
-                                         {erase, kEnter, "\\"}}) {
+  for (const Case& c : std::vector<Case>{{"", kEnter, "A:\\", "A"},
+                                         {erase + "a:", kEnter, "A:\\", "A"},
+                                         {erase + "B:\\save", AltKey('O'), "B:\\SAVE\\", "B"},
+                                         {erase, kEnter, "\\", "C"}}) {
     S.RestoreSource.clear();
     host.Type(c.typed);
     host.Key(kF1);  // help comes and goes, the text stays
@@ -100,7 +101,7 @@ TEST_F(CatalogueTest, SourceDialogAppendsTheBackslash) {
     host.Key(c.accept);
     ASSERT_TRUE(AskRestoreSource());
     EXPECT_EQ(S.RestoreSource, c.source);
-    EXPECT_EQ(S.TargetDrive, c.source.substr(0, 1));
+    EXPECT_EQ(S.TargetDrive, c.drive);
   }
   EXPECT_NE(ScreenText().find("Preparing to restore files"), std::string::npos);
   EXPECT_NE(ScreenText().find("Backup source"), std::string::npos);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "dos/drives.h"
 #include "restore/restore.h"
 #include "restore/restore_fixture.h"
 #include "shell/recovery.h"
@@ -12,7 +16,17 @@ namespace {
 using testing::LocalTime;
 using testing::RestoreTest;
 
-class RestoreOneFileTest : public RestoreTest {};
+class RestoreOneFileTest : public RestoreTest {
+ protected:
+  // The screen while the message box that `step` shows is up (Enter closes it).
+  std::string MessageOf(const std::function<void()>& step) {
+    std::string message;
+    host.Then([&] { message = testing::ScreenText(); });
+    host.Key(kEnter);
+    step();
+    return message;
+  }
+};
 
 const std::time_t kStoredTime = LocalTime(1997, 1, 15, 10, 30);
 
@@ -66,45 +80,121 @@ TEST_F(RestoreOneFileTest, NewerTargetIsAskedAboutByDayOnly) {
   }
 }
 
-TEST_F(RestoreOneFileTest, MissingStoredCopyIsAskedAboutAndChangesNothing) {
+// A record whose stored copy is missing is told, asks nothing, and makes no directory.
+TEST_F(RestoreOneFileTest, AMissingStoredCopyIsToldAndChangesNothing) {
   WriteOnC("X.TXT", "existing", kStoredTime);
-  UseList({{"C:\\X.TXT", "GONE.TXT"}});
-  host.Key("y");
-  RestoreOneFile(1);
-  EXPECT_EQ(Contents("c/X.TXT"), "existing");
-  EXPECT_EQ(Names("c"), std::vector<std::string>{"X.TXT"});
+  for (const char* target : {"C:\\X.TXT", "C:\\NEW\\DEEP\\X.TXT"}) {
+    SCOPED_TRACE(target);
+    UseList({{target, "GONE.TXT"}});
+    const std::string message = MessageOf([] { RestoreOneFile(1); });
+    EXPECT_NE(message.find("Its copy is not on the backup disk."), std::string::npos) << message;
+    EXPECT_EQ(Contents("c/X.TXT"), "existing");
+    EXPECT_EQ(Names("c"), std::vector<std::string>{"X.TXT"});
+  }
 }
 
 // B: holds 354 clusters of 1 KB: an existing 200 KB file leaves no room for a 400 KB
-// copy, which must not cost the existing file.
-TEST_F(RestoreOneFileTest, CopyThatDoesNotFitLeavesTheExistingFileAsItWas) {
+// copy even in its place. The user is told, and the existing file stays as it was.
+TEST_F(RestoreOneFileTest, ACopyThatFitsNowhereIsToldAndLeavesTheExistingFile) {
   const std::string existing(200 * 1024, 'e');
   MakeFileWith("b/DISK01/BIG.DAT", existing);
   SetTime("b/DISK01/BIG.DAT", LocalTime(1990, 1, 1));
   WriteStored("BIG.DAT", std::string(400 * 1024, 's'), kStoredTime);
   UseList({{"B:\\BIG.DAT", "BIG.DAT"}});
-  RestoreOneFile(1);
-  EXPECT_EQ(Contents("b/DISK01/BIG.DAT"), existing);
+  const std::string message = MessageOf([] { RestoreOneFile(1); });
+  EXPECT_NE(message.find("not enough room"), std::string::npos) << message;
+  EXPECT_TRUE(Contents("b/DISK01/BIG.DAT") == existing);
   EXPECT_EQ(Names("b/DISK01"), std::vector<std::string>{"BIG.DAT"});
 }
 
+// A 250 KB copy fits on B: only in the place of the existing 200 KB file: the user is
+// asked; No keeps the old file, Yes copies in place.
+TEST_F(RestoreOneFileTest, RoomOnlyInPlaceAsksBeforeReplacingInPlace) {
+  const std::string existing(200 * 1024, 'e');
+  const std::string stored(250 * 1024, 's');
+  WriteStored("BIG.DAT", stored, kStoredTime);
+  UseList({{"B:\\BIG.DAT", "BIG.DAT"}});
+  for (const char* answer : {"n", "y"}) {
+    SCOPED_TRACE(answer);
+    MakeFileWith("b/DISK01/BIG.DAT", existing);
+    SetTime("b/DISK01/BIG.DAT", LocalTime(1990, 1, 1));
+    std::string question;
+    host.Then([&] { question = testing::ScreenText(); });
+    host.Key(answer);
+    RestoreOneFile(1);
+    EXPECT_NE(question.find("Not enough room to keep the old copy while restoring."),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("B:\\BIG.DAT"), std::string::npos) << question;
+    EXPECT_NE(question.find("Replace it in place?"), std::string::npos) << question;
+    const bool replaced = *answer == 'y';
+    EXPECT_TRUE(Contents("b/DISK01/BIG.DAT") == (replaced ? stored : existing));
+    EXPECT_EQ(TimeOf("b/DISK01/BIG.DAT"), replaced ? kStoredTime : LocalTime(1990, 1, 1));
+    EXPECT_EQ(Names("b/DISK01"), std::vector<std::string>{"BIG.DAT"});
+  }
+}
+
+// A full root: a new file has no entry and is told; an existing one is replaced through
+// a scratch file with no name, or, where scratch files need a name, asked about.
+TEST_F(RestoreOneFileTest, AFullRootTellsOfANewFileAndAsksWhereTheScratchFileNeedsAnEntry) {
+  for (int i = 0; i < 111; ++i) MakeFile("b/DISK01/F" + std::to_string(i) + ".DAT", 1);
+  MakeFileWith("b/DISK01/OLD.DAT", "old");
+  SetTime("b/DISK01/OLD.DAT", LocalTime(1990, 1, 1));
+  WriteStored("OLD.DAT", "stored", kStoredTime);
+  UseList({{"B:\\NEW.DAT", "OLD.DAT"}, {"B:\\OLD.DAT", "OLD.DAT"}});
+  const std::string message = MessageOf([] { RestoreOneFile(1); });
+  EXPECT_NE(message.find("not enough room"), std::string::npos) << message;
+  EXPECT_FALSE(HostExists("b/DISK01/NEW.DAT"));
+  RestoreOneFile(2);
+  EXPECT_EQ(Contents("b/DISK01/OLD.DAT"), "stored");
+
+  MakeFileWith("b/DISK01/OLD.DAT", "old");
+  SetTime("b/DISK01/OLD.DAT", LocalTime(1990, 1, 1));
+  FindDrive('B')->namelessScratch = false;
+  std::string question;
+  host.Then([&] { question = testing::ScreenText(); });
+  host.Key("n");
+  RestoreOneFile(2);
+  EXPECT_NE(question.find("Replace it in place?"), std::string::npos) << question;
+  EXPECT_EQ(Contents("b/DISK01/OLD.DAT"), "old");
+  EXPECT_EQ(Names("b/DISK01").size(), 112u);
+}
+
+TEST_F(RestoreOneFileTest, TheReplacedFileKeepsItsPermissionBits) {
+  WriteOnC("BIN/run.sh", "old", LocalTime(1990, 1, 1));
+  std::filesystem::permissions(Host("c/BIN/run.sh"), std::filesystem::perms(0750));
+  WriteStored("RUN.SH", "#!/bin/sh\n", kStoredTime);
+  UseList({{"C:\\BIN\\RUN.SH", "RUN.SH"}});
+  RestoreOneFile(1);
+  EXPECT_EQ(Contents("c/BIN/run.sh"), "#!/bin/sh\n");
+  EXPECT_EQ(std::filesystem::status(Host("c/BIN/run.sh")).permissions(),
+            std::filesystem::perms(0750));
+  EXPECT_EQ(Names("c/BIN"), std::vector<std::string>{"run.sh"});
+}
+
+// The disk-not-ready box names the drive that failed, the target's, not the backup's.
 TEST_F(RestoreOneFileTest, WriteProtectedTargetIsLeftAsItWas) {
   WriteOnC("X.TXT", "existing", LocalTime(1990, 1, 1));
-  Mount({{'C', "c", true, false, 1440}, {'A', "a", false, true, 1440}});
+  Mount({{'E', "c", true, false, 1440}, {'A', "a", false, true, 1440}});
   WriteStored("X.TXT", "backup", kStoredTime);
-  UseList({{"C:\\X.TXT", "X.TXT"}});
+  UseList({{"E:\\X.TXT", "X.TXT"}});
+  std::string box;
+  host.Then([&] { box = testing::ScreenText(); });
   host.Key(kEsc);  // the disk-not-ready box
   EXPECT_THROW(RestoreOneFile(1), AbandonOperation);
+  EXPECT_NE(box.find("Disk not ready in E."), std::string::npos) << box;
+  EXPECT_EQ(S.TargetDrive, "A");  // the restore's own steps name the backup's drive
   EXPECT_EQ(Contents("c/X.TXT"), "existing");
   EXPECT_EQ(Names("c"), std::vector<std::string>{"X.TXT"});
 }
 
-TEST_F(RestoreOneFileTest, ReadOnlyTargetIsLeftAsItWas) {
+TEST_F(RestoreOneFileTest, ReadOnlyTargetIsLeftAsItWasAndTold) {
   WriteOnC("X.TXT", "existing", LocalTime(1990, 1, 1));
   std::filesystem::permissions(Host("c/X.TXT"), std::filesystem::perms::owner_read);
   WriteStored("X.TXT", "backup", kStoredTime);
   UseList({{"C:\\X.TXT", "X.TXT"}});
-  RestoreOneFile(1);
+  const std::string message = MessageOf([] { RestoreOneFile(1); });
+  EXPECT_NE(message.find("It could not be written."), std::string::npos) << message;
   EXPECT_EQ(Contents("c/X.TXT"), "existing");
   EXPECT_EQ(Names("c"), std::vector<std::string>{"X.TXT"});
 }

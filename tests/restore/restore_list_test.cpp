@@ -107,8 +107,18 @@ TEST_F(RestoreListTest, CancelInTheDiskBoxDuringRestoreAllSkipsOnlyThatFile) {
   host.Then([&] { box = testing::ScreenText(); });
   host.Key(kEsc);
   EXPECT_EQ(RunRestoreList(), ListEnd::Done);
-  EXPECT_NE(box.find("Disk not ready in A."), std::string::npos) << box;
+  // The box names the drive that is not ready: the target's.
+  EXPECT_NE(box.find("Disk not ready in B."), std::string::npos) << box;
   EXPECT_EQ(Restored(), (std::vector<std::string>{"F1.TXT", "F3.TXT"}));
+}
+
+// Esc at a busy poll ends Restore All after the file in work, the next ones untouched.
+TEST_F(RestoreListTest, EscBetweenTwoFilesEndsRestoreAllAfterTheFileInWork) {
+  Backup(3);
+  host.Key(AltKey('A'));
+  host.BusyKey(kEsc);
+  EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+  EXPECT_EQ(Restored(), (std::vector<std::string>{"F1.TXT"}));
 }
 
 TEST_F(RestoreListTest, QuickPicksArmAndThenRestore) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -280,6 +279,7 @@ TEST(ImageDisks, ABackupKilledAnywhereLeavesAtWorstLostClusters) {
     calls = std::min(calls, sys::Calls());
   }
   constexpr int kKills = 16;
+  constexpr int kRanToItsEnd = 3;
   int killed = 0;
   int midway = 0;  // kills that left some records, not all
   for (int k = 1; k <= kKills; ++k) {
@@ -292,14 +292,14 @@ TEST(ImageDisks, ABackupKilledAnywhereLeavesAtWorstLostClusters) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       sys::ResetCalls();
-      sys::KillAtCall(n);
+      sys::ExitAtCall(n);  // ends the child with status 0, as killed
       RunHeadless(dir, backup, drives);
-      ::_exit(0);
+      ::_exit(kRanToItsEnd);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (!WIFSIGNALED(status)) continue;  // the run ended before the kill
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kRanToItsEnd) continue;  // the run ended before the kill
     ++killed;
     const std::string image = (dir / "A/DISK01.IMG").string();
     if (!fs::exists(image)) continue;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/corvane_main.h"
@@ -54,10 +55,20 @@ HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& scr
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Installed copies of the help document on this machine stay out of the run: its
+  // data folders are dir/data and dir/share, which a test may fill.
+  std::optional<std::string> dataHome, dataDirs;
+  if (const char* v = getenv("XDG_DATA_HOME")) dataHome = v;
+  if (const char* v = getenv("XDG_DATA_DIRS")) dataDirs = v;
+  setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  setenv("XDG_DATA_DIRS", (dir / "share").c_str(), 1);
+
   HeadlessRun run;
   ::testing::internal::CaptureStderr();
   run.status = CorvaneMain(static_cast<int>(args.size()), argv.data());
   run.message = ::testing::internal::GetCapturedStderr();
+  dataHome ? setenv("XDG_DATA_HOME", dataHome->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  dataDirs ? setenv("XDG_DATA_DIRS", dataDirs->c_str(), 1) : unsetenv("XDG_DATA_DIRS");
   return run;
 }
 

@@ -36,7 +36,9 @@ struct HeadlessRun {
 // returns its exit status. "$DIR" in the script and in the options stands for `dir`.
 // Without a --drive or --floppy option, C: is the folder dir/C and A: a 1440 KB
 // floppy drive in dir/A (both made when missing), so a run never touches the home
-// folder. The script file is written to dir/script.txt.
+// folder. The data folders where installed copies of the help document are looked
+// for are dir/data/corvane and dir/share/corvane. The script file is written to
+// dir/script.txt.
 HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& script,
                         std::vector<std::string> options = {});
 

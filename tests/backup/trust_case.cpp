@@ -1,0 +1,391 @@
+#include "backup/trust_case.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+#include <random>
+
+#include "backup/trust_host.h"
+#include "backup/trust_world.h"
+#include "dos/dos.h"
+#include "dos/drives.h"
+#include "dos/host_calls.h"
+#include "operations.h"
+#include "restore/restore.h"
+#include "shell/recovery.h"
+#include "state.h"
+#include "support/headless.h"
+#include "ui/input.h"
+
+namespace corvane::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host calls within which the fault is placed: about those of a small backup.
+constexpr std::uint64_t kFaultWindow = 1500;
+
+const char* const kDirNames[] = {"DOCS", "Docs", "my files",     "very-long-directory",
+                                 "src",  "A.B",  "Archive.2001", "X"};
+const char* const kFileNames[] = {"README.TXT",
+                                  "readme.txt",
+                                  "ReadMe.Txt",
+                                  "report-final.txt",
+                                  "report-draft.txt",
+                                  "A.BAT",
+                                  "DATA.BIN",
+                                  "notes.doc",
+                                  "x",
+                                  "LONGFILENAME.TXT",
+                                  "photo 01.jpg",
+                                  "CASE.TXT",
+                                  "Case.Txt",
+                                  "case.txt",
+                                  "F0000001.CVN",
+                                  "FILELIST.CRV",
+                                  "JUNK",
+                                  "EMPTY.DAT",
+                                  "a.b.c",
+                                  "NOTES.TXT"};
+
+struct Floppy {
+  int sizeKB;
+  long capacity;  // bytes of data clusters
+  int rootEntries;
+};
+const Floppy kFloppies[] = {{360, 354L * 1024, 112},
+                            {720, 713L * 1024, 112},
+                            {1440, 2847L * 512, 224},
+                            {2880, 2863L * 1024, 240}};
+
+void SetTime(const fs::path& file, std::time_t time) {
+  const timespec times[2] = {{time, 0}, {time, 0}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time = 0) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  if (time != 0) SetTime(file, time);
+}
+
+class TrustCase {
+ public:
+  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_), seed_(seed) {
+    world_.tag = "seed " + std::to_string(seed);
+    world_.findings = &findings;
+  }
+  TrustCaseStats Run();
+
+ private:
+  int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  bool Chance(int percent) { return Roll(100) < percent; }
+  fs::path Root() const { return dir_.path(); }
+
+  void MakeTree();
+  Version NewVersion(const Source& source, std::time_t earliest);
+  std::size_t RandomSize();
+  void MakeUserFiles();
+  void Keep(const fs::path& file, const std::string& bytes, bool dated = false);
+  void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
+  void OneBackup(TrustCaseStats& stats);
+  void Settle(bool clean);
+  void BetweenBackups();
+  void RestoreAll();
+  void ListPlaces();
+
+  std::mt19937 rng_;
+  AnsweringHost host_;
+  std::uint32_t seed_;
+  TempFolder dir_;
+  TrustWorld world_;
+  Floppy floppy_{};
+  enum class Destination { FloppyRoot, FloppyFolder, FixedFolder } destination_{};
+  std::string destinationText_;
+  bool verify_ = false;
+};
+
+std::size_t TrustCase::RandomSize() {
+  const long capacity = floppy_.capacity;
+  int roll = Roll(100);
+  if (roll < 10) return 0;
+  if (roll < 60) return 1 + Roll(4000);
+  if (roll < 85) return 1 + Roll(static_cast<int>(capacity / 3));
+  if (roll < 96) return capacity / 3 + Roll(static_cast<int>(capacity / 2));
+  // More than a whole disk, when a disk is small enough for that to stay quick.
+  if (capacity > 1500000) return 1 + Roll(static_cast<int>(capacity / 3));
+  return capacity + 1 + Roll(static_cast<int>(capacity / 5));
+}
+
+Version TrustCase::NewVersion(const Source& source, std::time_t earliest) {
+  Version v;
+  std::size_t size = RandomSize();
+  std::string tag = source.host.string() + "#" + std::to_string(source.versions.size());
+  v.bytes.resize(size);
+  std::uint32_t x = rng_();
+  for (std::size_t i = 0; i < size; ++i) {
+    x = x * 1664525u + 1013904223u;
+    v.bytes[i] = i < tag.size() ? tag[i] : static_cast<char>(x >> 24);
+  }
+  // Dates a day apart at least, so a restore tells the later version by its day.
+  v.time = earliest + 86400 * (2 + Roll(300)) + Roll(86400);
+  return v;
+}
+
+void TrustCase::MakeTree() {
+  std::vector<fs::path> dirs = {Root() / "C" / "SRC"};
+  fs::create_directories(dirs[0]);
+  for (int n = Roll(5); n > 0; --n) {
+    fs::path parent = dirs[Roll(static_cast<int>(dirs.size()))];
+    fs::path dir = parent / kDirNames[Roll(static_cast<int>(std::size(kDirNames)))];
+    fs::path below = dir.lexically_relative(dirs[0]);
+    if (fs::exists(dir) || std::distance(below.begin(), below.end()) > 3) continue;
+    fs::create_directory(dir);
+    dirs.push_back(dir);
+  }
+  for (int n = 1 + Roll(14); n > 0; --n) {
+    fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] /
+                    kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    if (fs::exists(file)) continue;
+    Source source;
+    source.host = file;
+    source.versions.push_back(NewVersion(source, 631152000));  // 1990
+    WriteHost(file, source.versions[0].bytes, source.versions[0].time);
+    world_.sources.push_back(std::move(source));
+  }
+}
+
+void TrustCase::Keep(const fs::path& file, const std::string& bytes, bool dated) {
+  for (const Kept& k : world_.kept)
+    if (k.host == file) return;
+  WriteHost(file, bytes, dated ? 946684800 : 0);
+  world_.kept.push_back({file, bytes, dated ? 946684800 : 0});
+}
+
+// The user's own files where the backup goes: they must all stay as they are.
+void TrustCase::MakeUserFiles() {
+  const fs::path disk1 = Root() / "A" / "DISK01";
+  fs::create_directories(disk1);
+  fs::path dest = destination_ == Destination::FixedFolder    ? Root() / "D" / "BK"
+                  : destination_ == Destination::FloppyFolder ? disk1 / "BK"
+                                                              : disk1;
+  bool destMade = destination_ == Destination::FloppyRoot || Chance(50);
+  if (destMade) fs::create_directories(dest);
+  if (destMade && Chance(50)) Keep(dest / "JUNK", "the user's own junk\r\n", true);
+  if (destMade && Chance(40) && !world_.sources.empty()) {
+    // A file of the user's under the name a source file has in DOS.
+    const Source& s = world_.sources[Roll(static_cast<int>(world_.sources.size()))];
+    if (s.name != "FILELIST.CRV") Keep(dest / s.name, "not a copy: the user's own " + s.name);
+  }
+  if (Chance(40)) Keep(disk1 / "NOTES.TXT", "the user's notes");
+  if (Chance(30)) Keep(Root() / "A" / "DISK02" / "OLD.DAT", std::string(3000, 'o'));
+  if (destination_ != Destination::FixedFolder && Chance(15)) {
+    // A root directory with only a few free entries.
+    int used = 0;
+    for (const auto& entry : fs::directory_iterator(disk1)) used += entry.exists() ? 1 : 0;
+    int free = Roll(4);
+    for (int n = 0; used + 1 < floppy_.rootEntries - free; ++n, ++used)
+      Keep(disk1 / ("U" + std::to_string(n) + ".DAT"), "u");
+  }
+}
+
+void TrustCase::MapDosNames(const std::string& dosDir, const fs::path& hostDir) {
+  struct Entry {
+    std::string name, hostName;
+    bool dir;
+  };
+  std::vector<Entry> entries;
+  for (int code = FindFirst(dosDir + "\\*.*", kAttrDirectory); code == 0; code = FindNext()) {
+    std::string name = FoundName();
+    if (name == "." || name == "..") continue;
+    entries.push_back({name, M.dos.search.found.hostName, FoundIsDirectory()});
+  }
+  for (const Entry& e : entries) {
+    if (e.dir) {
+      MapDosNames(dosDir + "\\" + e.name, hostDir / e.hostName);
+      continue;
+    }
+    for (Source& s : world_.sources)
+      if (s.host == hostDir / e.hostName) {
+        s.dos = dosDir + "\\" + e.name;
+        s.name = e.name;
+      }
+  }
+}
+
+void TrustCase::ListPlaces() {
+  world_.places.clear();
+  for (int d = 1; d <= 99; ++d) {
+    fs::path disk = Root() / "A" / DiskFolderName(d);
+    if (!fs::exists(disk)) continue;
+    world_.places.push_back({disk, "A:\\", d});
+    if (destination_ == Destination::FloppyFolder)
+      world_.places.push_back({disk / "BK", "A:\\BK\\", d});
+  }
+  world_.places.push_back({Root() / "D", "D:\\", 0});
+  world_.places.push_back({Root() / "D" / "BK", "D:\\BK\\", 0});
+  world_.places.push_back({Root() / "C" / "CRVNTEMP", "C:\\CRVNTEMP\\", 0});
+}
+
+std::vector<std::string> DialogKeys(const std::string& destination, bool verify) {
+  std::vector<std::string> keys(3, kBackspace);
+  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {kTab, kTab});
+  keys.insert(keys.end(), 10, kBackspace);
+  for (char c : std::string("01-01-1980")) keys.emplace_back(1, c);
+  keys.push_back(kTab);
+  keys.insert(keys.end(), 3, kBackspace);
+  for (char c : destination) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {kF7, kF8});  // every file of the tree is chosen
+  if (!verify) keys.push_back(kF6);
+  keys.push_back(kEnter);
+  return keys;
+}
+
+void TrustCase::OneBackup(TrustCaseStats& stats) {
+  S = State{};
+  S.HomeDrive = "C";
+  InsertDisk('A', 1);
+  host_.Forget();
+  host_.mode = AnsweringHost::Mode::Backup;
+  for (const std::string& key : DialogKeys(destinationText_, verify_)) host_.script.push_back(key);
+  const int errors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM};
+  bool faulty = Chance(80);
+  bool sticky = Chance(15);
+  std::uint64_t callsBefore = sys::Calls();
+  if (faulty) sys::FailCall(1 + rng_() % kFaultWindow, errors[Roll(4)], sticky);
+  bool unhandled = false;
+  try {
+    RunBackup();
+  } catch (const DosFailure&) {
+    unhandled = true;  // the main loop would tell the user and go on
+  } catch (const HostEnd& end) {
+    world_.Find("backup never ended", end.message);
+    unhandled = true;
+  }
+  const bool struck = faulty && sys::FaultStruck();
+  sys::FailCall(0, 0);
+  ++stats.backups;
+  stats.calls += sys::Calls() - callsBefore;
+  stats.faultsStruck += struck ? 1 : 0;
+  stats.unhandled += unhandled ? 1 : 0;
+  world_.faultStuck = struck && sticky;
+  for (const std::string& path : host_.failedPaths) world_.failedEver.insert(path);
+  const bool completed = !unhandled && ScreenRow(19).find("100% finished.") != std::string::npos;
+  ListPlaces();
+  world_.CheckKept();
+  world_.CheckCatalogues();
+  Settle(completed && !struck && !host_.endedEarly);
+}
+
+// What a restore may bring back after this backup.
+void TrustCase::Settle(bool clean) {
+  for (Source& s : world_.sources) {
+    const int latest = static_cast<int>(s.versions.size()) - 1;
+    if (host_.failedPaths.count(s.dos)) {
+      s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
+    } else if (host_.declinedPaths.count(s.dos) || host_.declinedNames.count(s.name)) {
+      // As before: the earlier copies stay.
+    } else if (clean) {
+      s.acceptable = {latest};
+    } else {
+      s.acceptable.insert(latest);
+    }
+  }
+}
+
+// The user changes some files, and deletes a copy or two from the disks.
+void TrustCase::BetweenBackups() {
+  for (Source& s : world_.sources) {
+    if (!Chance(35)) continue;
+    s.versions.push_back(NewVersion(s, s.versions.back().time));
+    WriteHost(s.host, s.versions.back().bytes, s.versions.back().time);
+  }
+  for (Kept& k : world_.kept)
+    for (const Source& s : world_.sources)
+      if (k.host == s.host) k = {s.host, s.versions.back().bytes, s.versions.back().time};
+  if (!Chance(30)) return;
+  for (const Place& place : world_.places) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(place.host, ignored)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("F00", 0) != 0 || !Chance(50)) continue;
+      bool users = false;
+      for (const Kept& k : world_.kept) users = users || k.host == entry.path();
+      if (users) continue;
+      fs::remove(entry.path());
+      world_.deletedByUser.insert(entry.path());
+      for (const auto& [path, stored] : HostRecords(place.host / "FILELIST.CRV"))
+        if (stored == name)
+          for (Source& s : world_.sources)
+            if (s.dos == path) s.acceptable.insert(kAbsent);
+    }
+  }
+}
+
+void TrustCase::RestoreAll() {
+  host_.Forget();
+  host_.mode = AnsweringHost::Mode::Restore;
+  fs::remove_all(Root() / "C" / "SRC");
+  for (const Place& place : world_.places) {
+    if (!fs::exists(place.host / "FILELIST.CRV")) continue;
+    S = State{};
+    S.HomeDrive = "C";
+    if (place.disk != 0) InsertDisk('A', place.disk);
+    S.RestoreSource = place.dos;
+    S.TargetDrive = place.dos.substr(0, 1);
+    try {
+      if (!LoadCatalog()) continue;
+      for (int n = 1; n <= S.RestoreList.Size(); ++n)
+        if (Abandonable([n] { RestoreOneFile(n); })) DisarmHandler();
+    } catch (const DosFailure& failure) {
+      world_.Find("restore failed", place.dos + ": " + failure.what());
+    }
+  }
+  world_.CheckRestored(Root() / "C");
+}
+
+TrustCaseStats TrustCase::Run() {
+  TrustCaseStats stats;
+  fs::create_directories(Root() / "C");
+  fs::create_directories(Root() / "A");
+  fs::create_directories(Root() / "D");
+  floppy_ = kFloppies[Roll(4)];
+  destination_ = static_cast<Destination>(Roll(3));
+  destinationText_ = destination_ == Destination::FloppyRoot     ? "A:\\"
+                     : destination_ == Destination::FloppyFolder ? "A:\\BK"
+                                                                 : "D:\\BK";
+  verify_ = Chance(50);
+  world_.tag += " (" + std::to_string(floppy_.sizeKB) + " KB, " + destinationText_ +
+                (verify_ ? ", asked" : "") + ")";
+  MakeTree();
+  MountDrives({DriveSpec{'C', (Root() / "C").string()},
+               DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB},
+               DriveSpec{'D', (Root() / "D").string()}},
+              (Root() / "C").string());
+  M.dos.settleNs = 0;
+  MapDosNames("C:\\SRC", Root() / "C" / "SRC");
+  for (const Source& s : world_.sources)
+    world_.kept.push_back({s.host, s.versions[0].bytes, s.versions[0].time});
+  MakeUserFiles();
+  host_.floppy = destination_ == Destination::FixedFolder ? 0 : 'A';
+  host_.changePercent = 8;
+  for (int run = 0, runs = 1 + Roll(2); run < runs; ++run) {
+    if (run > 0) BetweenBackups();
+    OneBackup(stats);
+  }
+  RestoreAll();
+  return stats;
+}
+
+}  // namespace
+
+TrustCaseStats RunTrustCase(std::uint32_t seed, TrustFindings& findings) {
+  TrustCase trustCase(seed, findings);
+  return trustCase.Run();
+}
+
+}  // namespace corvane::testing

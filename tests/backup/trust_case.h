@@ -1,0 +1,34 @@
+#pragma once
+// One random case of the backup's two promises. A source tree (long names, names that
+// clash by case, sizes from 0 to more than a disk), a floppy drive of a random size
+// holding some of the user's own files, a destination (a floppy's root, a folder on
+// the floppies, a folder on a fixed disk); one or two backups answered at random, with
+// disk changes at waiting polls and one host call made to fail. After each backup:
+// nothing of the user's is destroyed, and every catalogue record names a complete copy
+// of its file on that disk unless the user was shown a failure for the file. At the
+// end every disk is restored into an emptied tree, which must then hold what was
+// backed up, bytes and times.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+struct TrustFindings {
+  // Kind of fault -> one line of detail per occurrence (the case's seed first).
+  std::map<std::string, std::vector<std::string>> byKind;
+  void Add(const std::string& kind, const std::string& detail) { byKind[kind].push_back(detail); }
+};
+
+struct TrustCaseStats {
+  int backups = 0;
+  int faultsStruck = 0;
+  int unhandled = 0;        // backups ended by a failure no handler took (the main loop tells it)
+  std::uint64_t calls = 0;  // host calls of the backups
+};
+
+// Runs the case of this seed; what breaks a promise goes to findings.
+TrustCaseStats RunTrustCase(std::uint32_t seed, TrustFindings& findings);
+
+}  // namespace corvane::testing
