@@ -1,41 +1,24 @@
 // Whole backups (directory scan, file search, sort and copy passes) of a tree to a
-// host folder, beside `cp -r --preserve=timestamps` of the same tree.
+// host folder, each beside cp of the same files on the same file system: into a tree
+// (`cp -r --preserve=timestamps`) and into one flat folder, the layout a backup makes.
+// Also the host calls a backup makes per copied file, by the DOS layer's own counter.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "backup/backup.h"
+#include "backup_run.h"
 #include "bench_tree.h"
-#include "dos/dos.h"
+#include "dos/host_calls.h"
+#include "paired.h"
 #include "state.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-bench::TreeShape SmallFiles() {
-  bench::TreeShape shape;
-  shape.dirs = 200;
-  shape.files = 20000;
-  shape.fileSize = 500;
-  shape.sizeSpread = 3000;
-  shape.aliasEvery = 0;
-  shape.sparse = false;
-  return shape;
-}
-
-bench::TreeShape LargeFiles() {
-  bench::TreeShape shape;
-  shape.dirs = 8;
-  shape.files = 64;
-  shape.fileSize = std::size_t{16} << 20;  // 64 x 16 MiB = 1 GiB
-  shape.aliasEvery = 0;
-  shape.sparse = false;
-  return shape;
-}
 
 double TreeBytes(const std::string& root) {
   double bytes = 0;
@@ -44,74 +27,74 @@ double TreeBytes(const std::string& root) {
   return bytes;
 }
 
-std::string FreshTarget(const std::string& name) {
-  fs::path target = fs::path(bench::BenchBase()) / name;
-  fs::remove_all(target);
-  fs::create_directories(target);
-  return target.string();
+void CpTree(const std::string& tree, const std::string& target) {
+  bench::RunProgram({"cp", "-r", "--preserve=timestamps", tree, target + "/copy"});
 }
 
-// C: is the tree, D: an empty folder; every file of the tree is backed up to D:\.
-void Backup(const std::string& tree, const std::string& target) {
-  M = Machine{};
-  S = State{};
-  MountDrives({{'C', tree, false, false, 1440}, {'D', target, false, false, 1440}}, tree);
-  S.SourceDrive = "C:";
-  S.StartDir = "\\";
-  S.FileMask = "*.*";
-  S.SaveSerial = DaySerial(1, 1, 1980);
-  S.Destination = "D:\\";
-  S.DestDrive = S.TargetDrive = "D";
-  S.TargetDir = "D:";
-  S.VerifyEach = 0;
-  S.LockOutTemp = 0;
-  S.LockOutBak = 0;
-  if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue ||
-      !SortBackupList())
-    throw std::runtime_error("the backup stopped before its copies");
-  CopyPasses();
-}
-
-void RunBackups(benchmark::State& state, const bench::TreeShape& shape) {
-  std::string tree = bench::MakeBenchTree(bench::BenchBase(), shape);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string target = FreshTarget("backup-target");
-    state.ResumeTiming();
-    Backup(tree, target);
+// cp of every file of the tree into the one folder target, a few thousand files a run.
+void CpFlat(const std::string& tree, const std::vector<std::string>& files,
+            const std::string& target) {
+  constexpr std::size_t kBatch = 5000;
+  for (std::size_t at = 0; at < files.size(); at += kBatch) {
+    std::vector<std::string> argv = {"cp", "--preserve=timestamps", "-t", target};
+    for (std::size_t i = at; i < files.size() && i < at + kBatch; ++i)
+      argv.push_back(tree + "/" + files[i]);
+    bench::RunProgram(argv);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TreeBytes(tree)));
 }
 
-void RunCp(benchmark::State& state, const bench::TreeShape& shape) {
-  std::string tree = bench::MakeBenchTree(bench::BenchBase(), shape);
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::string target = FreshTarget("cp-target");
-    std::string command = "cp -r --preserve=timestamps '" + tree + "' '" + target + "/copy'";
-    state.ResumeTiming();
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("cp failed");
-  }
+void RunBackupVsCp(benchmark::State& state, const bench::TreeShape& shape, bool flat) {
+  const std::string tree = bench::MakeBenchTree(shape);
+  const std::vector<std::string> files = bench::TreeFiles(shape);
+  std::string target;
+  bench::RunPaired(state, "ratio_vs_cp",
+                   {.prepareOurs = [&] { target = bench::FreshFolder("backup-target"); },
+                    .ours = [&] { bench::BackUpAll(tree, target); },
+                    .preparePeer = [&] { target = bench::FreshFolder("cp-target"); },
+                    .peer = [&] { flat ? CpFlat(tree, files, target) : CpTree(tree, target); }});
+  fs::remove_all(bench::BenchBase() + "/backup-target");
+  fs::remove_all(bench::BenchBase() + "/cp-target");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TreeBytes(tree)));
 }
 
 void BM_Backup20000SmallFiles(benchmark::State& state) {
-  RunBackups(state, SmallFiles());
+  RunBackupVsCp(state, bench::SmallFiles(), false);
 }
-void BM_Cp20000SmallFiles(benchmark::State& state) {
-  RunCp(state, SmallFiles());
+void BM_Backup20000SmallFilesVsFlatCp(benchmark::State& state) {
+  RunBackupVsCp(state, bench::SmallFiles(), true);
 }
 void BM_Backup1GiBIn64Files(benchmark::State& state) {
-  RunBackups(state, LargeFiles());
-}
-void BM_Cp1GiBIn64Files(benchmark::State& state) {
-  RunCp(state, LargeFiles());
+  RunBackupVsCp(state, bench::LargeFiles(), false);
 }
 
-BENCHMARK(BM_Backup20000SmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Cp20000SmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_Backup1GiBIn64Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_Cp1GiBIn64Files)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Host calls per copied file over a whole backup of 1,000 small files, the scan and
+// the search included, and those of the copy passes alone.
+void BM_BackupHostCalls(benchmark::State& state) {
+  bench::TreeShape shape = bench::SmallFiles();
+  shape.dirs = 10;
+  shape.files = 1000;
+  const std::string tree = bench::MakeBenchTree(shape);
+  double perFile = 0, copyPerFile = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string target = bench::FreshFolder("calls-target");
+    state.ResumeTiming();
+    bench::BackupCalls calls = bench::BackUpAll(tree, target);
+    perFile = static_cast<double>(calls.total) / calls.files;
+    copyPerFile = static_cast<double>(calls.copyPasses) / calls.files;
+  }
+  fs::remove_all(bench::BenchBase() + "/calls-target");
+  state.counters["calls_per_file"] = perFile;
+  state.counters["copy_calls_per_file"] = copyPerFile;
+}
+
+BENCHMARK(BM_Backup20000SmallFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Backup20000SmallFilesVsFlatCp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_Backup1GiBIn64Files)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_BackupHostCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace corvane

@@ -1,16 +1,18 @@
 #pragma once
 // A generated folder tree for benchmarks: `dirs` folders spread breadth first
 // (`fanout` subfolders each) holding `files` files between them, with chosen sizes,
-// dates and a share of long host names that DOS shows under aliases. A tree of the
-// same shape built before (in the same place) is reused.
+// dates and a share of long host names that DOS shows under aliases. Trees live in
+// this run's own scratch folder, made once per shape and removed when the run ends.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +31,33 @@ struct TreeShape {
   bool sparse = true;   // sizes without writing the bytes (they read as zeros)
 };
 
+// This run's scratch folder ($TMPDIR or /tmp), removed with all it holds at exit.
+inline const std::string& BenchBase() {
+  static const std::string base = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvane-bench.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    return pattern;
+  }();
+  static const struct Cleanup {
+    ~Cleanup() {
+      std::error_code ignored;
+      std::filesystem::remove_all(base, ignored);
+    }
+  } cleanup;
+  return base;
+}
+
+// A folder of the scratch folder, made empty.
+inline std::string FreshFolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(BenchBase()) / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder.string();
+}
+
 // The DOS-style folder names of the tree below its root ("D0001\D0009"), parents first.
 inline std::vector<std::string> TreeFolders(const TreeShape& shape) {
   std::vector<std::string> folders = {""};
@@ -41,20 +70,18 @@ inline std::vector<std::string> TreeFolders(const TreeShape& shape) {
   return folders;
 }
 
-// Builds the tree under base (or finds it built) and returns its root folder.
-inline std::string MakeBenchTree(const std::string& base, const TreeShape& shape) {
-  namespace fs = std::filesystem;
-  std::string key = std::to_string(shape.dirs) + "-" + std::to_string(shape.files) + "-" +
-                    std::to_string(shape.fanout) + "-" + std::to_string(shape.fileSize) + "-" +
-                    std::to_string(shape.sizeSpread) + "-" + std::to_string(shape.dateBase) + "-" +
-                    std::to_string(shape.dateSpreadDays) + "-" + std::to_string(shape.aliasEvery) +
-                    (shape.sparse ? "s" : "w");
-  fs::path root = fs::path(base) / ("tree-" + key);
-  if (fs::exists(root / ".complete")) return root.string();
-  fs::remove_all(root);
+inline std::string ShapeKey(const TreeShape& shape) {
+  return std::to_string(shape.dirs) + "-" + std::to_string(shape.files) + "-" +
+         std::to_string(shape.fanout) + "-" + std::to_string(shape.fileSize) + "-" +
+         std::to_string(shape.sizeSpread) + "-" + std::to_string(shape.dateBase) + "-" +
+         std::to_string(shape.dateSpreadDays) + "-" + std::to_string(shape.aliasEvery) +
+         (shape.sparse ? "s" : "w");
+}
+
+// The host paths of the tree's files, relative to its root, in the order they were made.
+inline std::vector<std::string> TreeFiles(const TreeShape& shape) {
   std::vector<std::string> folders = TreeFolders(shape);
-  for (const std::string& folder : folders) fs::create_directories(root / folder);
-  std::vector<char> bytes;
+  std::vector<std::string> files;
   for (int i = 0; i < shape.files; ++i) {
     const std::string& folder = folders[static_cast<std::size_t>(i) % folders.size()];
     char name[40];
@@ -63,7 +90,24 @@ inline std::string MakeBenchTree(const std::string& base, const TreeShape& shape
     } else {
       std::snprintf(name, sizeof name, "F%07d.DAT", i);
     }
-    fs::path path = root / folder / name;
+    files.push_back(folder.empty() ? name : folder + "/" + name);
+  }
+  return files;
+}
+
+// Builds the tree in the scratch folder (once per shape and run) and returns its root.
+inline std::string MakeBenchTree(const TreeShape& shape) {
+  namespace fs = std::filesystem;
+  static std::map<std::string, std::string> made;
+  std::string key = ShapeKey(shape);
+  if (auto it = made.find(key); it != made.end()) return it->second;
+  fs::path root = fs::path(BenchBase()) / ("tree-" + key);
+  fs::remove_all(root);
+  for (const std::string& folder : TreeFolders(shape)) fs::create_directories(root / folder);
+  std::vector<std::string> files = TreeFiles(shape);
+  std::vector<char> bytes;
+  for (int i = 0; i < shape.files; ++i) {
+    fs::path path = root / files[static_cast<std::size_t>(i)];
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path.string());
     std::size_t size =
@@ -81,14 +125,7 @@ inline std::string MakeBenchTree(const std::string& base, const TreeShape& shape
     ::close(fd);
     if (!ok) throw std::runtime_error("cannot write " + path.string());
   }
-  std::ofstream(root / ".complete") << "done\n";
-  return root.string();
-}
-
-// Where benchmarks keep their trees.
-inline std::string BenchBase() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvane-bench";
+  return made[key] = root.string();
 }
 
 }  // namespace corvane::bench

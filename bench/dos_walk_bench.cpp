@@ -1,21 +1,22 @@
 // A directory walk through FindFirst/FindNext over a large tree, beside find(1) on the
-// same tree. The cold walk starts without any folder listing cached, as a program's
-// first scan does; the warm walk repeats a scan over unchanged folders.
+// same tree doing the same work. The cold walk starts without any folder listing
+// kept, as a program's first scan does; the warm walk repeats a scan over unchanged
+// folders.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench_tree.h"
 #include "dos/dos.h"
 #include "dos/listing.h"
+#include "paired.h"
 
 namespace corvane {
 namespace {
 
 const std::string& Tree() {
-  static const std::string root = bench::MakeBenchTree(bench::BenchBase(), bench::TreeShape{});
+  static const std::string root = bench::MakeBenchTree(bench::TreeShape{});
   return root;
 }
 
@@ -58,93 +59,81 @@ void Mount() {
   MountDrives({c}, Tree());
 }
 
-void Report(benchmark::State& state, const WalkCount& count) {
-  state.counters["files"] = static_cast<double>(count.files);
-  state.counters["dirs"] = static_cast<double>(count.dirs);
-}
-
-void BM_DosWalkCold(benchmark::State& state) {
-  Mount();
-  WalkCount count;
-  for (auto _ : state) {
-    ForgetAllListings();
-    count = Walk();
-  }
-  Report(state, count);
-}
-
-void BM_DosWalkNamesCold(benchmark::State& state) {
-  Mount();
-  WalkCount count;
-  for (auto _ : state) {
-    ForgetAllListings();
-    count = Walk(false);
-  }
-  Report(state, count);
-}
-
-void BM_DosWalkWarm(benchmark::State& state) {
-  Mount();
-  Walk();
-  WalkCount count;
-  for (auto _ : state) count = Walk();
-  Report(state, count);
-}
-
-// The backup's file search: each folder searched for files, each file's date read.
-void BM_DosFileDates(benchmark::State& state) {
-  Mount();
-  WalkCount folders = Walk();
+// Every folder of the tree, as the walk finds them.
+std::vector<std::string> TreeDirs() {
   std::vector<std::string> dirs = {"C:\\"};
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     for (int code = FindFirst(dirs[i] + "*.*", 16); code == 0; code = FindNext()) {
       std::string name = FoundName();
-      if ((FoundAttribute() & 0x10) && name != "." && name != "..") {
-        dirs.push_back(dirs[i] + name + "\\");
-      }
+      if (FoundIsDirectory() && name != "." && name != "..") dirs.push_back(dirs[i] + name + "\\");
     }
   }
+  return dirs;
+}
+
+// The backup's file search alone: each folder searched for files, each file's date read.
+long DateEveryFile(const std::vector<std::string>& dirs) {
   long dated = 0;
-  for (auto _ : state) {
-    dated = 0;
-    for (const std::string& dir : dirs) {
-      for (int code = FindFirst(dir + "*.*", 0); code == 0; code = FindNext()) {
-        int month = 0, day = 0, year = 0;
-        FileDate(dir + FoundName(), month, day, year);
-        dated += month > 0;
-      }
+  for (const std::string& dir : dirs) {
+    for (int code = FindFirst(dir + "*.*", 0); code == 0; code = FindNext()) {
+      int month = 0, day = 0, year = 0;
+      FileDate(dir + FoundName(), month, day, year);
+      dated += month > 0;
     }
   }
+  return dated;
+}
+
+std::vector<std::string> Find(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"find", Tree()});
+  return arguments;
+}
+
+void RunWalk(benchmark::State& state, bool cold, bool sizes, const std::vector<std::string>& find) {
+  Mount();
+  WalkCount count = Walk(sizes);
+  bench::RunPaired(state, "ratio_vs_find",
+                   {.prepareOurs =
+                        [&] {
+                          if (cold) ForgetAllListings();
+                        },
+                    .ours = [&] { count = Walk(sizes); },
+                    .peer = [&] { bench::RunProgram(find); }});
+  state.counters["files"] = static_cast<double>(count.files);
+  state.counters["dirs"] = static_cast<double>(count.dirs);
+}
+
+// find reading every entry's size and time, as the walk with sizes reads them.
+void BM_DosWalkCold(benchmark::State& state) {
+  RunWalk(state, true, true, Find({"-printf", "%s %T@\\n"}));
+}
+void BM_DosWalkNamesCold(benchmark::State& state) {
+  RunWalk(state, true, false, Find({}));
+}
+void BM_DosWalkWarm(benchmark::State& state) {
+  RunWalk(state, false, true, Find({"-printf", "%s %T@\\n"}));
+}
+
+// The file search over folders whose listings are kept, beside find reading every
+// file's time.
+void BM_DosFileDates(benchmark::State& state) {
+  Mount();
+  const std::vector<std::string> dirs = TreeDirs();
+  long dated = 0;
+  bench::RunPaired(state, "ratio_vs_find",
+                   {.ours = [&] { dated = DateEveryFile(dirs); },
+                    .peer =
+                        [&] {
+                          bench::RunProgram(Find({"-type", "f", "-newermt", "2100-01-01"}));
+                        }});
   state.counters["files"] = static_cast<double>(dated);
-  state.counters["dirs"] = static_cast<double>(folders.dirs);
+  state.counters["dirs"] = static_cast<double>(dirs.size());
 }
 
-void RunFind(benchmark::State& state, const std::string& arguments) {
-  std::string command = "find '" + Tree() + "' " + arguments + " > /dev/null";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
-  }
-}
-
-void BM_Find(benchmark::State& state) {
-  RunFind(state, "");
-}
-// find reading every entry's size and time, as the walk does: printed, and only tested (no file is
-// that big).
-void BM_FindWithSizes(benchmark::State& state) {
-  RunFind(state, "-printf '%s %T@\\n'");
-}
-void BM_FindStatOnly(benchmark::State& state) {
-  RunFind(state, "-size +1G");
-}
-
-BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FindWithSizes)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_FindStatOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_DosWalkCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_DosWalkNamesCold)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_DosFileDates)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_DosWalkWarm)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_DosWalkCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_DosWalkNamesCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_DosFileDates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_DosWalkWarm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
 
 }  // namespace
 }  // namespace corvane

@@ -1,46 +1,46 @@
-// The restore's catalogue load over 20,000 records, and one restored 4 MB file
-// (scratch copy and rename) beside the plain copy it replaces.
+// The restore: Restore All of a backup of 20,000 small files into an empty tree,
+// beside `cp -r --preserve=timestamps` of the same tree into an empty folder (the same
+// folders and files made on the same file system); the catalogue load over 20,000
+// records; one restored 4 MB file beside the plain copy it replaces.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "backup_run.h"
+#include "bench_tree.h"
 #include "dos/dos.h"
+#include "paired.h"
 #include "restore/restore.h"
 #include "state.h"
 
+namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace corvane;
 
 constexpr int kRecords = 20000;
 constexpr std::size_t kFileBytes = 4 << 20;
 
-// C: holds the backup (FILELIST.CRV and BIG.DAT) and the restored file's place.
+// C: holds a backup (SAVE\FILELIST.CRV and SAVE\BIG.DAT) and the restored file's place.
 const std::string& Folder() {
-  static const std::string root = [] {
-    std::string dir =
-        (fs::temp_directory_path() / ("corvane-restore-bench-" + std::to_string(getpid())))
-            .string();
-    fs::create_directories(dir + "/SAVE");
-    fs::create_directories(dir + "/OUT");
-    std::ofstream catalogue(dir + "/SAVE/FILELIST.CRV", std::ios::binary);
+  static const std::string dir = [] {
+    std::string made = bench::FreshFolder("restore");
+    fs::create_directories(made + "/SAVE");
+    fs::create_directories(made + "/OUT");
+    std::ofstream catalogue(made + "/SAVE/FILELIST.CRV", std::ios::binary);
     for (int r = 1; r <= kRecords; ++r) {
       char line[80];
       std::snprintf(line, sizeof line, "C:\\DATA\\DIR%03d\\FILE%04d.TXT\r\nF%07d.CVN\r\n", r % 200,
                     r, r);
       catalogue << line;
     }
-    std::ofstream(dir + "/SAVE/BIG.DAT", std::ios::binary) << std::string(kFileBytes, 'b');
-    std::atexit([] { fs::remove_all(root); });
-    return dir;
+    std::ofstream(made + "/SAVE/BIG.DAT", std::ios::binary) << std::string(kFileBytes, 'b');
+    return made;
   }();
-  return root;
+  return dir;
 }
 
 void Mounted() {
@@ -76,4 +76,39 @@ void BM_PlainCopyFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopyFile)->Unit(benchmark::kMillisecond);
 
+// Restore All from a backup of the small-file tree (D:) into an empty C:.
+void RestoreAll(const std::string& backup, const std::string& target) {
+  M = Machine{};
+  S = State{};
+  MountDrives({{'C', target, false, false, 1440}, {'D', backup, false, false, 1440}}, target);
+  S.RestoreSource = "D:\\";
+  S.TargetDrive = "D";
+  if (!LoadCatalog()) throw std::runtime_error("no catalogue");
+  for (int n = 1; n <= S.RestoreList.Size(); ++n) RestoreOneFile(n);
+}
+
+void BM_RestoreAll20000SmallFiles(benchmark::State& state) {
+  const std::string tree = bench::MakeBenchTree(bench::SmallFiles());
+  const std::string backup = bench::FreshFolder("restore-backup");
+  bench::BackUpAll(tree, backup);
+  std::string target;
+  bench::RunPaired(
+      state, "ratio_vs_cp",
+      {.prepareOurs = [&] { target = bench::FreshFolder("restore-target"); },
+       .ours = [&] { RestoreAll(backup, target); },
+       .preparePeer = [&] { target = bench::FreshFolder("cp-target"); },
+       .peer =
+           [&] {
+             bench::RunProgram({"cp", "-r", "--preserve=timestamps", tree, target + "/C"});
+           }});
+  state.counters["files"] = S.RestoreList.Size();
+  for (const char* folder : {"restore-backup", "restore-target", "cp-target"})
+    fs::remove_all(bench::BenchBase() + "/" + folder);
+}
+BENCHMARK(BM_RestoreAll20000SmallFiles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
 }  // namespace
+}  // namespace corvane

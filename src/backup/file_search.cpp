@@ -49,6 +49,24 @@ ListEnd ListFiles() {
   return ListEnd::Complete;
 }
 
+// The list's room, once, for all the entries it may hold: it never moves as it fills,
+// so it never takes more than the memory it was sized from, and the host hands out the
+// pages only as entries are written. Where that much cannot even be reserved, it grows
+// as files are found.
+void ReserveBackupList(std::size_t entries) {
+  BackupListArrays& list = S.BackupList;
+  list = BackupListArrays{};
+  try {
+    list.NamePart.reserve(entries);
+    list.ExtPart.reserve(entries);
+    list.FileSize.reserve(entries);
+    list.FileDir.reserve(entries);
+    list.Asked.reserve(entries);
+  } catch (const std::exception&) {  // std::bad_alloc, std::length_error
+    list = BackupListArrays{};
+  }
+}
+
 // Room on the drive of a destination directory; false when the user stops there.
 bool EnoughRoom() {
   std::uint16_t freeClusters = 0, totalClusters = 0, bytesPerSector = 0, sectorsPerCluster = 0;
@@ -99,9 +117,7 @@ StageResult SearchFiles() {
   }
   S.MaxFiles = static_cast<int>(maxFiles);
   ProgressLine("Searching for files (Maximum" + NumberText(S.MaxFiles) + ").");
-  // The list grows as files are found, never beyond MaxFiles + 1 entries, so a large
-  // budget costs only what is used.
-  S.BackupList = BackupListArrays{};
+  ReserveBackupList(static_cast<std::size_t>(S.MaxFiles) + 1);
   S.FileCount = 0;
   S.DoneBytes = 0;
   S.PercentDone = 0;

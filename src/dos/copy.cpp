@@ -12,6 +12,7 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/image_services.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
 #include "state.h"
@@ -38,18 +39,26 @@ char* CopyBuffer() {
 }
 
 // Copies in the kernel, without passing the bytes through the program, while the
-// target has room. What is left (all of it where the host cannot copy that way) goes
-// to the steps, which also see the end of the source and report any failure.
-void KernelCopy(int in, FileWriter& out) {
+// target has room: true when it reached the end of the source (a copy that came short
+// of what was asked, as a short read ends a DOS copy). What is left (all of it where the
+// host cannot copy that way) goes to the steps, which also report any failure.
+bool KernelCopy(int in, FileWriter& out, std::uint64_t expected) {
+  // One call for a file of the size it had: a byte more is asked for, so that it comes
+  // short at the end.
+  std::uint64_t ask = std::min(expected + 1, kKernelStep);
   for (;;) {
     std::uint64_t room = out.limit > out.size ? out.limit - out.size : 0;
-    if (room == 0) return;
-    ssize_t n = sys::copy_file_range(in, out.fd.Get(),
-                                     static_cast<std::size_t>(std::min(room, kKernelStep)));
+    if (room == 0) return false;
+    std::uint64_t want = std::min(room, ask);
+    ssize_t n = sys::copy_file_range(in, out.fd.Get(), static_cast<std::size_t>(want));
     if (n < 0 && errno == EINTR) continue;
     // 0 is the end of the source, or a host that copies nothing this way: the steps tell.
-    if (n <= 0) return;
+    if (n <= 0) return false;
     out.size += static_cast<std::uint64_t>(n);
+    // Short of what was asked once the whole file is there: its end. (A copy the host
+    // cut short on its own, a signal say, goes on.)
+    if (static_cast<std::uint64_t>(n) < want && out.size >= expected) return true;
+    ask = kKernelStep;
     KeepHostAlive();
   }
 }
@@ -89,16 +98,14 @@ int SourceCode(DosStatus status) {
 
 int OpenCopySource(const std::string& source, Fd& in, struct stat& info) {
   Located from;
-  DosStatus status = Locate(source, from);
+  DosStatus status = LocateForReading(source, from);
   if (status == DosStatus::Ok) status = OpenLocatedFile(from, in, &info);
   return status == DosStatus::Ok ? 0 : SourceCode(status);
 }
 
 DosStatus CopyContents(int in, std::uint64_t size, FileWriter& out) {
   KeepHostAlive();  // what was drawn before the copy is shown during it
-  // A file of more than one step goes through the kernel first.
-  if (size > kCopyStep) KernelCopy(in, out);
-  return CopySteps(in, out);
+  return KernelCopy(in, out, size) ? DosStatus::Ok : CopySteps(in, out);
 }
 
 bool DateLikeSource(const FileWriter& out, const struct stat& source) {
@@ -107,6 +114,7 @@ bool DateLikeSource(const FileWriter& out, const struct stat& source) {
 }
 
 int CopyFile(const std::string& source, const std::string& target) {
+  DosCall call;
   if (OnImage(source) || OnImage(target)) return CopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};

@@ -1,12 +1,15 @@
 #pragma once
 // What the DOS layer keeps for the whole run: drives, current drive and directories,
-// the directory listings it has read, the search record.
+// the directory listings it has read and the host's notices of their changes, the
+// search record.
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,14 +35,36 @@ struct ByDosName {
   bool operator()(const std::string& a, const DirEntry& b) const { return a < b.dosName; }
 };
 
+// A change the program made to a folder's entries, whose notice from the host is still
+// to come: the notice's event bit (IN_CREATE, IN_DELETE, IN_MOVED_FROM, IN_MOVED_TO)
+// and the host name.
+struct OwnChange {
+  std::uint32_t event = 0;
+  std::string hostName;
+};
+
+using FolderKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+
 // A host folder's visible entries, sorted by DOS name, with what tells whether the
 // folder changed since it was read. A set, so that an entry the program adds to a large
 // folder takes its place without moving the others.
+//
+// A listing is known to be current in one of two ways. Watched (watch >= 0): the host
+// sends a notice of every change to the folder's entries; a notice of a change the
+// program did not make itself marks the listing stale, and so does its leaving the
+// cache. Otherwise it is checked against the folder's change times at every use.
 struct Listing {
   std::set<DirEntry, ByDosName> entries;
+  FolderKey key;
+  int watch = -1;
+  bool stale = false;
+  std::deque<OwnChange> ownChanges;  // in the order the program made them
   timespec mtime{};
   timespec ctime{};
-  bool trusted = false;  // false when the folder changed too close to the reading
+  bool trusted = false;  // unwatched: false when the folder changed too close to the reading
+  // The subfolders opened through the listing, by DOS name: while the listing is
+  // current, each name still leads to that folder.
+  mutable std::map<std::string, FolderKey> subfolders;
   // The aliases of the entries shown under their plain names, by which they are still
   // reached: an alias recorded while a clashing name was there. Made when first needed;
   // dropped whenever the entries change.
@@ -48,17 +73,22 @@ struct Listing {
   const DirEntry* Find(const std::string& dosName) const;
 };
 
+// An open host folder and what identifies it on the host.
+struct HostFolder {
+  Fd fd;
+  FolderKey key;
+  mutable bool read = false;  // its entries were read once: read again from the start
+  int Get() const { return fd.Get(); }
+};
+using FolderFd = std::shared_ptr<const HostFolder>;
+
 // One open folder of the path last resolved on a drive, kept so that the next path
 // through the same folders opens none of them again. A folder's child is reused only
-// while the folder's listing is trusted and its change times are those it was read at.
+// while the listing it was found in is still current.
 struct FolderLink {
-  std::shared_ptr<const Fd> fd;
-  std::string dosName;  // as its parent lists it ("" for the root)
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  timespec mtime{};  // the change times of the listing its child was found in
-  timespec ctime{};
-  bool fresh = false;  // that listing was trusted
+  FolderFd folder;
+  std::string dosName;                     // as its parent lists it ("" for the root)
+  std::shared_ptr<const Listing> listing;  // the listing the next link was found in
 };
 
 struct DosDrive {
@@ -87,7 +117,7 @@ struct FoundEntry {
 
 // The folder a search ran in.
 struct SearchFolder {
-  std::shared_ptr<const Fd> fd;
+  FolderFd folder;
   char drive = 0;
   int disk = 0;
   std::vector<std::string> parts;  // DOS names below the root
@@ -117,8 +147,16 @@ struct DosState {
   // Listings by (device, inode) of the folder; bounded, checked against the folder's
   // change times at every use. Handed out read-only; brought up to date after the
   // program's own changes.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::shared_ptr<Listing>> listings;
+  std::map<FolderKey, std::shared_ptr<Listing>> listings;
   std::size_t listedEntries = 0;
+  // The host's change notices for the watched listings, all through one descriptor.
+  Fd notices;
+  bool noticesFailed = false;  // the host gives none: every listing is checked by its times
+  std::unordered_map<int, Listing*> watched;      // by watch
+  std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
+  // Within one DOS service call the notices are read once.
+  int callDepth = 0;
+  bool noticesRead = false;
   // How long a folder must have been unchanged for its listing to be kept, on file
   // systems with fine time stamps (tests that look at the cache set it to 0).
   long long settleNs = 20'000'000;

@@ -43,22 +43,26 @@ bool IsImageOrDevice(const std::string& path) {
 // The DOS names of the host folders from root down to path, or false when one of them
 // cannot be seen through DOS.
 bool DosPartsOf(const std::string& root, const std::string& path, std::vector<std::string>& parts) {
-  Fd dir(sys::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FolderFd dir;
+  if (HostFolderOf(Fd(sys::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), dir) !=
+      DosStatus::Ok) {
+    return false;
+  }
   std::size_t at = root == "/" ? 0 : root.size();
-  while (dir.Ok() && at < path.size()) {
+  while (at < path.size()) {
     std::size_t end = path.find('/', at + 1);
     if (end == std::string::npos) end = path.size();
     std::string host = path.substr(at + 1, end - at - 1);
     at = end;
-    auto listing = ListFolder(dir.Get());
+    auto listing = ListFolder(*dir);
     auto entry = std::find_if(listing->entries.begin(), listing->entries.end(),
                               [&](const DirEntry& e) { return e.hostName == host && e.isDir; });
     if (entry == listing->entries.end()) return false;
     parts.push_back(entry->dosName);
-    dir.Reset(
-        sys::openat(dir.Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    Fd next(sys::openat(dir->Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (HostFolderOf(std::move(next), dir) != DosStatus::Ok) return false;
   }
-  return dir.Ok();
+  return true;
 }
 
 }  // namespace

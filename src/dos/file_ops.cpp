@@ -14,6 +14,7 @@
 #include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 
 namespace corvane {
@@ -46,6 +47,7 @@ bool Hidden(const DirEntry& entry) {
 }  // namespace
 
 void Kill(const std::string& path) {
+  DosCall call;
   if (OnImage(path)) return ImageKill(path);
   Located where;
   LocateOrThrow(path, where);
@@ -61,10 +63,10 @@ void Kill(const std::string& path) {
   }
   if (doomed.empty()) Check(DosStatus::FileNotFound);
   RequireWritable(*where.drive);
-  int dir = where.folder->Get();
-  for (const DirEntry* entry : doomed) Check(Replaceable(dir, *entry));
+  const HostFolder& dir = *where.folder;
+  for (const DirEntry* entry : doomed) Check(Replaceable(dir.Get(), *entry));
   for (const DirEntry* entry : doomed) {
-    if (sys::unlinkat(dir, entry->hostName.c_str(), 0) != 0) {
+    if (sys::unlinkat(dir.Get(), entry->hostName.c_str(), 0) != 0) {
       ForgetListing(dir);
       Check(StatusOfErrno(errno));
     }
@@ -73,6 +75,7 @@ void Kill(const std::string& path) {
 }
 
 void MkDir(const std::string& path) {
+  DosCall call;
   if (OnImage(path)) return ImageMkDir(path);
   Located where;
   LocateOrThrow(path, where);
@@ -81,13 +84,13 @@ void MkDir(const std::string& path) {
   std::string host;
   Check(NewHostName(where, host));
   Check(RoomForEntry(*where.drive, where.InRoot(), *where.listing, 1));
-  int dir = where.folder->Get();
-  if (sys::mkdirat(dir, host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
+  const HostFolder& dir = *where.folder;
+  if (sys::mkdirat(dir.Get(), host.c_str(), 0777) != 0) Check(StatusOfErrno(errno));
   NoteChange(dir, "", host, true);
-  NoteNewFolder(dir, host);
 }
 
 void Name(const std::string& from, const std::string& to) {
+  DosCall call;
   if (OnImage(from) || OnImage(to)) return ImageName(from, to);
   Located source;
   LocateOrThrow(from, source);
@@ -110,13 +113,13 @@ void Name(const std::string& from, const std::string& to) {
     Check(NewHostName(target, host));
     if (!sameFolder) Check(RoomForEntry(*target.drive, target.InRoot(), *target.listing, 0));
   }
-  int out = source.folder->Get();
-  int into = target.folder->Get();
-  if (sys::renameat(out, source.entry->hostName.c_str(), into, host.c_str()) != 0) {
+  const HostFolder& out = *source.folder;
+  const HostFolder& into = *target.folder;
+  if (sys::renameat(out.Get(), source.entry->hostName.c_str(), into.Get(), host.c_str()) != 0) {
     Check(StatusOfErrno(errno));
   }
-  NoteChange(out, source.entry->hostName, "", false);
-  NoteChange(into, "", host, false);
+  NoteChange(out, source.entry->hostName, "", false, ChangeBy::Moving);
+  NoteChange(into, "", host, false, ChangeBy::Moving);
 }
 
 }  // namespace corvane

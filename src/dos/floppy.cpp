@@ -26,21 +26,24 @@ long FolderClusters(std::size_t entries, long clusterBytes) {
   return std::max(1L, ClustersFor((entries + 2) * kEntryBytes, clusterBytes));
 }
 
-long TreeClusters(int dirFd, long clusterBytes, int depth) {
-  auto listing = ListFolder(dirFd);
+long TreeClusters(const HostFolder& dir, long clusterBytes, int depth) {
+  auto listing = ListFolder(dir);
   long clusters = 0;
   for (const DirEntry& entry : listing->entries) {
     if (entry.isDir) {
       if (depth >= kMaxDepth) continue;
-      Fd sub(sys::openat(dirFd, entry.hostName.c_str(),
-                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!sub.Ok()) continue;
-      auto inner = ListFolder(sub.Get());
+      FolderFd sub;
+      if (HostFolderOf(Fd(sys::openat(dir.Get(), entry.hostName.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+                       sub) != DosStatus::Ok) {
+        continue;
+      }
+      auto inner = ListFolder(*sub);
       clusters += FolderClusters(inner->entries.size(), clusterBytes);
-      clusters += TreeClusters(sub.Get(), clusterBytes, depth + 1);
+      clusters += TreeClusters(*sub, clusterBytes, depth + 1);
     } else {
       struct stat st {};
-      if (sys::fstatat(dirFd, entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (sys::fstatat(dir.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISREG(st.st_mode)) {
         clusters += ClustersFor(static_cast<std::uint64_t>(st.st_size), clusterBytes);
       }
@@ -69,7 +72,9 @@ FloppyUsage UsageOf(const DosDrive& drive) {
   usage.totalClusters = geometry->clusters;
   Fd root;
   OpenRoot(drive, root);
-  usage.usedClusters = TreeClusters(root.Get(), usage.clusterBytes, 0);
+  FolderFd folder;
+  if (HostFolderOf(std::move(root), folder) == DosStatus::Ok)
+    usage.usedClusters = TreeClusters(*folder, usage.clusterBytes, 0);
   return usage;
 }
 

@@ -1,6 +1,7 @@
 #include "dos/host_calls.h"
 
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -112,6 +113,9 @@ int statvfs(const char* path, struct statvfs* out) {
 int fstatvfs(int fd, struct statvfs* out) {
   return Fails() ? -1 : ::fstatvfs(fd, out);
 }
+int fstatfs(int fd, struct statfs* out) {
+  return Fails() ? -1 : ::fstatfs(fd, out);
+}
 int futimens(int fd, const timespec times[2]) {
   return Fails() ? -1 : ::futimens(fd, times);
 }
@@ -164,6 +168,22 @@ int closedir(DIR* dir) {
   if (!fails) return result;
   errno = saved;
   return -1;
+}
+
+ssize_t getdents64(int fd, void* buffer, std::size_t count) {
+  return Fails() ? -1 : ::syscall(SYS_getdents64, fd, buffer, count);
+}
+off_t lseek(int fd, off_t offset, int whence) {
+  return Fails() ? -1 : ::lseek(fd, offset, whence);
+}
+int inotify_init1(int flags) {
+  return Fails() ? -1 : ::inotify_init1(flags);
+}
+int inotify_add_watch(int fd, const char* path, std::uint32_t mask) {
+  return Fails() ? -1 : ::inotify_add_watch(fd, path, mask);
+}
+int inotify_rm_watch(int fd, int watch) {
+  return Fails() ? -1 : ::inotify_rm_watch(fd, watch);
 }
 
 }  // namespace corvane::sys

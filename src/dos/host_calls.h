@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
 
@@ -50,6 +51,7 @@ int stat(const char* path, struct stat* st);
 int faccessat2(int dirFd, const char* name, int mode, int flags);
 int statvfs(const char* path, struct statvfs* out);
 int fstatvfs(int fd, struct statvfs* out);
+int fstatfs(int fd, struct statfs* out);
 int futimens(int fd, const timespec times[2]);
 int ftruncate(int fd, off_t length);
 int fsync(int fd);
@@ -66,5 +68,11 @@ char* realpath(const char* path, char* resolved);
 DIR* fdopendir(int fd);
 dirent* readdir(DIR* dir);
 int closedir(DIR* dir);
+// Folder entries as the kernel hands them out (struct linux_dirent64 records).
+ssize_t getdents64(int fd, void* buffer, std::size_t count);
+off_t lseek(int fd, off_t offset, int whence);
+int inotify_init1(int flags);
+int inotify_add_watch(int fd, const char* path, std::uint32_t mask);
+int inotify_rm_watch(int fd, int watch);
 
 }  // namespace corvane::sys

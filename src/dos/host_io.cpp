@@ -103,8 +103,11 @@ void ThrowCritical(int code, char drive) {
   throw failure;
 }
 
-DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info) {
-  Fd fd(sys::openat(dirFd, hostName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+namespace {
+
+// What a file just opened for reading is: a folder gives AccessDenied, anything but a
+// regular file FileNotFound.
+DosStatus TakeRegular(Fd fd, Fd& out, struct stat* info) {
   if (!fd.Ok()) return errno == EISDIR ? DosStatus::AccessDenied : StatusOfErrno(errno);
   struct stat st {};
   if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
@@ -114,6 +117,21 @@ DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct st
   if (info != nullptr) *info = st;
   out = std::move(fd);
   return DosStatus::Ok;
+}
+
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+}  // namespace
+
+DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info) {
+  return TakeRegular(Fd(sys::openat(dirFd, hostName.c_str(), kReadFlags)), out, info);
+}
+
+DosStatus OpenRegularBeneath(int rootFd, const std::string& hostPath, Fd& out, struct stat* info) {
+  open_how how{};
+  how.flags = kReadFlags;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  return TakeRegular(Fd(sys::openat2(rootFd, hostPath.c_str(), how)), out, info);
 }
 
 }  // namespace corvane

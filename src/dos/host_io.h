@@ -53,5 +53,8 @@ int StatementError(DosStatus status);
 // Opens a visible regular file for reading: never through a link, never a device,
 // pipe or socket (those give FileNotFound), a folder gives AccessDenied.
 DosStatus OpenRegular(int dirFd, const std::string& hostName, Fd& out, struct stat* info = nullptr);
+// The same for a path of host names below rootFd, resolved beneath it through no link.
+DosStatus OpenRegularBeneath(int rootFd, const std::string& hostPath, Fd& out,
+                             struct stat* info = nullptr);
 
 }  // namespace corvane

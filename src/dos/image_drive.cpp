@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
@@ -62,23 +63,45 @@ std::shared_ptr<FatDisk> OpenImage(const DosDrive& drive) {
   return std::make_shared<FatDisk>(std::move(fd), size, writable, drive.spec.letter);
 }
 
-// Makes a blank formatted image at path when there is none.
-void MakeBlankImage(const std::string& path, int sizeKB) {
-  Fd fd(sys::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (!fd.Ok()) return;
+// Writes a blank formatted disk of sizeKB into the empty file fd.
+bool Format(int fd, int sizeKB) {
   std::uint32_t serial = static_cast<std::uint32_t>(std::time(nullptr)) * 2654435761u;
   std::vector<std::uint8_t> start = BlankDiskStart(sizeKB, serial);
-  bool written = sys::ftruncate(fd.Get(), off_t{sizeKB} * 1024) == 0;
+  if (sys::ftruncate(fd, off_t{sizeKB} * 1024) != 0) return false;
   std::size_t done = 0;
-  while (written && done < start.size()) {
-    ssize_t n =
-        sys::pwrite(fd.Get(), start.data() + done, start.size() - done, static_cast<off_t>(done));
+  while (done < start.size()) {
+    ssize_t n = sys::pwrite(fd, start.data() + done, start.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
   }
-  // An image that could not be made whole would only be an unformatted disk.
-  if (!written || sys::fsync(fd.Get()) != 0) sys::unlinkat(AT_FDCWD, path.c_str(), 0);
+  return sys::fsync(fd) == 0;
+}
+
+// Makes a blank formatted image `name` in the folder when there is none. It appears
+// whole or not at all: made without a name (or under a hidden one) and linked into
+// place once formatted, so that a program stopped while formatting leaves no image
+// that would only be an unformatted disk.
+void MakeBlankImage(const std::string& folder, const std::string& name, int sizeKB) {
+  Fd dir(sys::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!dir.Ok() || sys::fstatat(dir.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return;
+  Fd fd(sys::openat(dir.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+  if (fd.Ok()) {
+    std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    if (Format(fd.Get(), sizeKB)) {
+      sys::linkat(AT_FDCWD, self.c_str(), dir.Get(), name.c_str(), AT_SYMLINK_FOLLOW);
+    }
+    return;
+  }
+  std::string hidden = "." + name + "." + std::to_string(::getpid());
+  fd.Reset(sys::openat(dir.Get(), hidden.c_str(),
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.Ok()) return;
+  if (Format(fd.Get(), sizeKB)) {
+    sys::renameat2(dir.Get(), hidden.c_str(), dir.Get(), name.c_str(), RENAME_NOREPLACE);
+  }
+  sys::unlinkat(dir.Get(), hidden.c_str(), 0);  // when it was not put in place
 }
 
 }  // namespace
@@ -118,7 +141,7 @@ void InsertImage(DosDrive& drive, int n) {
     drive.lastDisk = 1;
   } else {
     std::string path = drive.hostRoot + "/" + ImageFileName(n);
-    MakeBlankImage(path, drive.spec.sizeKB);
+    MakeBlankImage(drive.hostRoot, ImageFileName(n), drive.spec.sizeKB);
     struct stat st {};
     if (sys::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
     drive.disk = n;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "dos/host_calls.h"
 #include "dos/host_io.h"
 #include "dos/names.h"
+#include "dos/notices.h"
 #include "state.h"
 
 namespace corvane {
@@ -38,10 +40,6 @@ bool TrustedAt(const struct stat& st) {
   return Ns(now) - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > window;
 }
 
-std::pair<std::uint64_t, std::uint64_t> KeyOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 // Entries with their DOS names, sorted, from the host names and kinds.
 void Build(std::vector<std::string> names, const std::vector<bool>& isDir, Listing& listing) {
   std::vector<std::string> dosNames = DosNames(names);
@@ -57,57 +55,96 @@ void Build(std::vector<std::string> names, const std::vector<bool>& isDir, Listi
     listing.entries.emplace_hint(listing.entries.end(), std::move(entry));
 }
 
-std::shared_ptr<Listing> ReadFolder(int dirFd, const struct stat& st) {
-  auto listing = std::make_shared<Listing>();
-  listing->mtime = st.st_mtim;
-  listing->ctime = st.st_ctim;
-  listing->trusted = TrustedAt(st);
+// The record the host hands out for each folder entry.
+struct HostDirent {
+  std::uint64_t inode;
+  std::int64_t offset;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
 
-  int copy = sys::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) {
-    StatusOfErrno(errno);
-    listing->trusted = false;
-    return listing;
+// The visible entries' host names and kinds, read from the start of the folder; false
+// with errno set when the reading failed.
+bool ReadEntries(const HostFolder& folder, std::vector<std::string>& names,
+                 std::vector<bool>& isDir) {
+  constexpr std::size_t kRoom = 128 * 1024;
+  alignas(HostDirent) static char buffer[kRoom];
+  int fd = folder.Get();
+  if (folder.read && sys::lseek(fd, 0, SEEK_SET) != 0) return false;
+  folder.read = true;
+  for (;;) {
+    ssize_t got = sys::getdents64(fd, buffer, kRoom);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* d = reinterpret_cast<const HostDirent*>(buffer + at);
+      at += d->length;
+      std::string_view name(d->name);
+      if (name == "." || name == "..") continue;
+      unsigned char type = d->type;
+      if (type == DT_UNKNOWN) {
+        struct stat entry {};
+        if (sys::fstatat(fd, d->name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(entry.st_mode) ? DT_DIR : S_ISREG(entry.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type != DT_DIR && type != DT_REG) continue;
+      names.emplace_back(name);
+      isDir.push_back(type == DT_DIR);
+    }
   }
-  DIR* dir = sys::fdopendir(copy);
-  if (dir == nullptr) {
-    sys::close(copy);
-    listing->trusted = false;
-    return listing;
+}
+
+std::shared_ptr<Listing> ReadFolder(const HostFolder& folder) {
+  auto listing = std::make_shared<Listing>();
+  listing->key = folder.key;
+  // Watched before it is read, so that a change while it is read is noticed.
+  listing->watch = WatchFolder(folder);
+  if (listing->watch >= 0) {
+    listing->trusted = true;
+  } else {
+    struct stat st {};
+    if (sys::fstat(folder.Get(), &st) != 0) {
+      StatusOfErrno(errno);
+      return listing;
+    }
+    listing->mtime = st.st_mtim;
+    listing->ctime = st.st_ctim;
+    listing->trusted = TrustedAt(st);
   }
   std::vector<std::string> names;
   std::vector<bool> isDir;
-  errno = 0;
-  while (dirent* d = sys::readdir(dir)) {
-    std::string_view name(d->d_name);
-    if (name == "." || name == "..") continue;
-    unsigned char type = d->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat entry {};
-      if (sys::fstatat(dirFd, d->d_name, &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      type = S_ISDIR(entry.st_mode) ? DT_DIR : S_ISREG(entry.st_mode) ? DT_REG : DT_UNKNOWN;
-    }
-    if (type != DT_DIR && type != DT_REG) continue;
-    names.emplace_back(name);
-    isDir.push_back(type == DT_DIR);
+  if (!ReadEntries(folder, names, isDir)) {
+    int error = errno;
+    if (listing->watch >= 0) Unwatch(listing->watch);
+    listing->watch = -1;
+    listing->trusted = false;
+    StatusOfErrno(error);  // a failing device is a critical error
+    return listing;
   }
-  if (errno != 0) listing->trusted = false;
-  sys::closedir(dir);
   Build(std::move(names), isDir, *listing);
   return listing;
 }
 
-void Keep(const std::pair<std::uint64_t, std::uint64_t>& key, std::shared_ptr<Listing> listing) {
+void Keep(std::shared_ptr<Listing> listing) {
   DosState& dos = M.dos;
-  auto it = dos.listings.find(key);
-  if (it != dos.listings.end()) {
-    dos.listedEntries -= it->second->entries.size();
-    dos.listings.erase(it);
+  if (auto it = dos.listings.find(listing->key); it != dos.listings.end()) {
+    if (it->second->watch == listing->watch) it->second->watch = -1;  // the one watch of both
+    DropListing(listing->key);
   }
-  if (!listing->trusted) return;
-  if (dos.listedEntries + listing->entries.size() > kMaxCachedEntries) ForgetAllListings();
+  if (listing->trusted && dos.listedEntries + listing->entries.size() > kMaxCachedEntries) {
+    ForgetAllListings();  // its watch went with the others
+    listing->trusted = false;
+  }
+  if (!listing->trusted) {
+    if (listing->watch >= 0 && dos.notices.Ok()) Unwatch(listing->watch);
+    listing->stale = true;
+    return;
+  }
   dos.listedEntries += listing->entries.size();
-  dos.listings.emplace(key, std::move(listing));
+  if (listing->watch >= 0) dos.watched[listing->watch] = listing.get();
+  dos.listings.emplace(listing->key, std::move(listing));
 }
 
 // A name that DOS shows as it is: valid 8.3 and upper case. Such a host name always
@@ -167,62 +204,65 @@ const DirEntry* Listing::Find(const std::string& dosName) const {
   return it != entries.end() ? &*it : nullptr;
 }
 
-std::shared_ptr<const Listing> KeptListing(int dirFd) {
+DosStatus HostFolderOf(Fd fd, FolderFd& out) {
+  if (!fd.Ok()) return DosStatus::PathNotFound;
   struct stat st {};
-  if (sys::fstat(dirFd, &st) != 0) return nullptr;
-  auto it = M.dos.listings.find(KeyOf(st));
-  if (it == M.dos.listings.end()) return nullptr;
-  const Listing& cached = *it->second;
-  bool valid =
-      cached.trusted && SameTime(cached.mtime, st.st_mtim) && SameTime(cached.ctime, st.st_ctim);
-  return valid ? it->second : nullptr;
+  if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
+  auto folder = std::make_shared<HostFolder>();
+  folder->fd = std::move(fd);
+  folder->key = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  out = std::move(folder);
+  return DosStatus::Ok;
 }
 
-std::shared_ptr<const Listing> ListFolder(int dirFd) {
+bool StillCurrent(const Listing& listing, const HostFolder& folder) {
+  ReadNotices();
+  if (listing.watch >= 0 || listing.stale) return !listing.stale;
   struct stat st {};
-  if (sys::fstat(dirFd, &st) != 0) {
-    StatusOfErrno(errno);
-    return std::make_shared<Listing>();
-  }
-  DosState& dos = M.dos;
-  auto key = KeyOf(st);
-  auto it = dos.listings.find(key);
-  if (it != dos.listings.end()) {
-    const Listing& cached = *it->second;
-    if (cached.trusted && SameTime(cached.mtime, st.st_mtim) &&
-        SameTime(cached.ctime, st.st_ctim)) {
-      return it->second;
-    }
-    dos.listedEntries -= cached.entries.size();
-    dos.listings.erase(it);
-  }
-  std::shared_ptr<Listing> listing = ReadFolder(dirFd, st);
-  Keep(key, listing);
+  return listing.trusted && sys::fstat(folder.Get(), &st) == 0 &&
+         SameTime(listing.mtime, st.st_mtim) && SameTime(listing.ctime, st.st_ctim);
+}
+
+std::shared_ptr<const Listing> KeptListing(const HostFolder& folder) {
+  ReadNotices();
+  auto it = M.dos.listings.find(folder.key);
+  if (it == M.dos.listings.end() || !StillCurrent(*it->second, folder)) return nullptr;
+  return it->second;
+}
+
+std::shared_ptr<const Listing> KeptWatched(const FolderKey& key) {
+  ReadNotices();
+  auto it = M.dos.listings.find(key);
+  if (it == M.dos.listings.end() || it->second->watch < 0 || it->second->stale) return nullptr;
+  return it->second;
+}
+
+std::shared_ptr<const Listing> ListFolder(const HostFolder& folder) {
+  if (auto kept = KeptListing(folder)) return kept;
+  DropListing(folder.key);
+  std::shared_ptr<Listing> listing = ReadFolder(folder);
+  Keep(listing);
   return listing;
 }
 
-void NoteChange(int dirFd, const std::string& removed, const std::string& added, bool addedIsDir) {
-  struct stat st {};
-  if (sys::fstat(dirFd, &st) != 0) return;
-  auto key = KeyOf(st);
+void NoteChange(const HostFolder& folder, const std::string& removed, const std::string& added,
+                bool addedIsDir, ChangeBy how) {
   DosState& dos = M.dos;
-  auto it = dos.listings.find(key);
+  auto it = dos.listings.find(folder.key);
   if (it == dos.listings.end()) return;
-  // The cached listing was checked against the folder when the operation looked the
-  // entry up, just before it made its change.
-  std::shared_ptr<Listing> listing = std::move(it->second);
-  dos.listedEntries -= listing->entries.size();
-  dos.listings.erase(it);
+  // The kept listing was current when the operation looked the entry up, just before it
+  // made its change.
+  std::shared_ptr<Listing> listing = it->second;
   const std::string goneHost = removed;  // may name an entry of the listing itself
   const DirEntry* gone = goneHost.empty() ? nullptr : EntryOfHost(*listing, goneHost);
   const DirEntry* same = added.empty() ? nullptr : EntryOfHost(*listing, added);
   bool adding = !added.empty() && (same == nullptr || same == gone);
   bool rebuild = (gone != nullptr && !PlainGone(*listing, *gone)) ||
                  (adding && !PlainNew(*listing, added, gone));
+  std::shared_ptr<Listing> changed = listing;
   if (rebuild) {
     // Aliases may move: the DOS names are given afresh, in a listing of its own.
-    auto fresh = std::make_shared<Listing>();
-    fresh->trusted = listing->trusted;
+    changed = std::make_shared<Listing>();
     std::vector<std::string> names;
     std::vector<bool> isDir;
     for (const DirEntry& e : listing->entries) {
@@ -234,53 +274,79 @@ void NoteChange(int dirFd, const std::string& removed, const std::string& added,
       names.push_back(added);
       isDir.push_back(addedIsDir);
     }
-    Build(std::move(names), isDir, *fresh);
-    listing = std::move(fresh);
-  } else if (gone != nullptr && listing.use_count() > 1) {
+    Build(std::move(names), isDir, *changed);
+  } else if (gone != nullptr && listing.use_count() > 2) {
     // Whoever holds the listing may hold the entry that goes: they keep the listing as
     // it was. Adding an entry to the set moves none, so that is done in place.
-    std::string goneName = gone->dosName;
-    auto copy = std::make_shared<Listing>(*listing);
-    copy->entries.erase(copy->entries.find(goneName));
-    listing = std::move(copy);
+    changed = std::make_shared<Listing>();
+    changed->entries = listing->entries;
+    changed->entries.erase(changed->entries.find(gone->dosName));
     gone = nullptr;
   }
-  Listing& changed = *listing;
-  changed.mtime = st.st_mtim;
-  changed.ctime = st.st_ctim;
-  if (!rebuild) {
-    if (gone != nullptr) changed.entries.erase(changed.entries.find(gone->dosName));
-    if (adding) changed.entries.insert({added, added, addedIsDir});
-    changed.ownAliases.reset();
+  if (changed != listing) {
+    // The new listing takes the old one's place, its watch and its changes to come;
+    // whoever holds the old one sees it stale.
+    changed->key = listing->key;
+    changed->watch = listing->watch;
+    changed->ownChanges = std::move(listing->ownChanges);
+    changed->mtime = listing->mtime;
+    changed->ctime = listing->ctime;
+    changed->trusted = listing->trusted;
+    changed->subfolders = listing->subfolders;
+    listing->stale = true;
+    dos.listedEntries += changed->entries.size() - listing->entries.size();
+    it->second = changed;
+    if (changed->watch >= 0) dos.watched[changed->watch] = changed.get();
+  } else {
+    if (gone != nullptr) {
+      changed->entries.erase(changed->entries.find(gone->dosName));
+      --dos.listedEntries;
+    }
+    if (adding) {
+      changed->entries.insert({added, added, addedIsDir});
+      ++dos.listedEntries;
+    }
+    changed->ownAliases.reset();
   }
-  Keep(key, std::move(listing));
-}
-
-void NoteNewFolder(int parentFd, const std::string& name) {
-  struct stat st {};
-  if (sys::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) {
+  if (changed->watch >= 0) {
+    // The notices the host sends for these changes.
+    const bool moved = how == ChangeBy::Moving;
+    const std::uint32_t out = moved ? IN_MOVED_FROM : IN_DELETE;
+    const std::uint32_t in = moved ? IN_MOVED_TO : IN_CREATE;
+    if (!removed.empty()) changed->ownChanges.push_back({out, removed});
+    if (!added.empty()) changed->ownChanges.push_back({in, added});
     return;
   }
-  auto listing = std::make_shared<Listing>();
-  listing->mtime = st.st_mtim;
-  listing->ctime = st.st_ctim;
-  listing->trusted = true;  // made empty by the program a moment ago
-  Keep(KeyOf(st), std::move(listing));
+  struct stat st {};
+  if (sys::fstat(folder.Get(), &st) != 0) {
+    DropListing(folder.key);
+    return;
+  }
+  changed->mtime = st.st_mtim;
+  changed->ctime = st.st_ctim;
 }
 
-void ForgetListing(int dirFd) {
-  struct stat st {};
-  if (sys::fstat(dirFd, &st) != 0) return;
+void ForgetListing(const HostFolder& folder) {
+  DropListing(folder.key);
+}
+
+void DropListing(const FolderKey& key) {
   DosState& dos = M.dos;
-  auto it = dos.listings.find(KeyOf(st));
+  auto it = dos.listings.find(key);
   if (it == dos.listings.end()) return;
-  dos.listedEntries -= it->second->entries.size();
+  Listing& listing = *it->second;
+  listing.stale = true;
+  if (listing.watch >= 0) Unwatch(listing.watch);
+  dos.listedEntries -= listing.entries.size();
   dos.listings.erase(it);
 }
 
 void ForgetAllListings() {
-  M.dos.listings.clear();
-  M.dos.listedEntries = 0;
+  DosState& dos = M.dos;
+  for (auto& [key, listing] : dos.listings) listing->stale = true;
+  dos.listings.clear();
+  dos.listedEntries = 0;
+  CloseNotices();
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
-// Reading host folders as DOS listings, with a cache checked against each folder's
-// change times so that a walk over a large tree reads every folder once.
+// Reading host folders as DOS listings, with a cache kept current by the host's change
+// notices (or, where the host sends none, checked against each folder's change times)
+// so that a walk over a large tree reads every folder once.
 #include <memory>
 #include <string>
 
@@ -8,24 +9,38 @@
 
 namespace corvane {
 
-// The listing of the open folder dirFd: symbolic links, devices, sockets and pipes
-// left out, DOS names given, sorted by DOS name.
-std::shared_ptr<const Listing> ListFolder(int dirFd);
+// An open folder with what identifies it; PathNotFound when fd is not open.
+DosStatus HostFolderOf(Fd fd, FolderFd& out);
 
-// The kept listing of the folder while it is still valid; nullptr otherwise. Never reads
-// the folder.
-std::shared_ptr<const Listing> KeptListing(int dirFd);
+// The listing of the open folder: symbolic links, devices, sockets and pipes left
+// out, DOS names given, sorted by DOS name.
+std::shared_ptr<const Listing> ListFolder(const HostFolder& folder);
+
+// The kept listing of the folder while it is still current; nullptr otherwise. Never
+// reads the folder.
+std::shared_ptr<const Listing> KeptListing(const HostFolder& folder);
+
+// The kept listing of the folder with that key while the host's notices keep it
+// current; nullptr otherwise. Asks the host nothing but the notices.
+std::shared_ptr<const Listing> KeptWatched(const FolderKey& key);
+
+// Whether a listing of the folder read before still is what the folder holds.
+bool StillCurrent(const Listing& listing, const HostFolder& folder);
+
+// How the program changed a folder's entries: made or removed them (create, make
+// directory, delete), or moved them in or out (rename).
+enum class ChangeBy { Making, Moving };
 
 // The program has just removed the entry `removed` and/or made the entry `added` (host
-// names; "" for none) in the open folder dirFd, whose listing it read a moment ago:
-// the cached listing is brought up to date without reading the folder again, so that
-// filling a large folder does not read it again after every file.
-void NoteChange(int dirFd, const std::string& removed, const std::string& added, bool addedIsDir);
-// The program has just made the empty folder `name` in parentFd.
-void NoteNewFolder(int parentFd, const std::string& name);
+// names; "" for none) in the open folder, whose listing it read a moment ago: the kept
+// listing is brought up to date without reading the folder again, so that filling a
+// large folder does not read it again after every file.
+void NoteChange(const HostFolder& folder, const std::string& removed, const std::string& added,
+                bool addedIsDir, ChangeBy how = ChangeBy::Making);
 
-// Drops the cached listing of a folder.
-void ForgetListing(int dirFd);
+// Drops the kept listing of a folder.
+void ForgetListing(const HostFolder& folder);
+void DropListing(const FolderKey& key);
 void ForgetAllListings();
 
 }  // namespace corvane

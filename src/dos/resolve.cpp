@@ -52,20 +52,11 @@ namespace {
 // closed again, so that however deep a path goes few descriptors are open.
 constexpr std::size_t kKeptLevels = 16;
 
-bool SameTime(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// A link whose fd was opened just now.
+// A link whose folder was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
-  struct stat st {};
-  if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
   link = FolderLink{};
-  link.fd = std::make_shared<const Fd>(std::move(fd));
   link.dosName = dosName;
-  link.device = st.st_dev;
-  link.inode = st.st_ino;
-  return DosStatus::Ok;
+  return HostFolderOf(std::move(fd), link.folder);
 }
 
 // The root link of the drive: the one kept while the root folder is still the folder
@@ -74,8 +65,8 @@ DosStatus RootLink(DosDrive& drive) {
   bool same = !drive.chain.empty() && drive.chainDisk == drive.disk;
   if (same && drive.spec.floppy) {
     struct stat st {};
-    same = sys::lstat(RootPath(drive).c_str(), &st) == 0 && drive.chain[0].device == st.st_dev &&
-           drive.chain[0].inode == st.st_ino;
+    same = sys::lstat(RootPath(drive).c_str(), &st) == 0 &&
+           drive.chain[0].folder->key == FolderKey(st.st_dev, st.st_ino);
   }
   if (same) return DosStatus::Ok;
   drive.chain.clear();
@@ -93,9 +84,7 @@ DosStatus RootLink(DosDrive& drive) {
 bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& name) {
   if (i + 1 >= drive.chain.size() || drive.chain[i + 1].dosName != name) return false;
   const FolderLink& link = drive.chain[i];
-  struct stat st {};
-  return link.fresh && sys::fstat(link.fd->Get(), &st) == 0 && SameTime(st.st_mtim, link.mtime) &&
-         SameTime(st.st_ctim, link.ctime);
+  return link.listing != nullptr && StillCurrent(*link.listing, *link.folder);
 }
 
 // Opens the subfolder `name` that the listing of the open folder dirFd shows.
@@ -120,24 +109,23 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   for (std::size_t i = 0; i < kept; ++i) {
     if (ChildStillValid(drive, i, parts[i])) continue;
     chain.resize(i + 1);
-    auto listing = ListFolder(chain[i].fd->Get());
-    chain[i].mtime = listing->mtime;
-    chain[i].ctime = listing->ctime;
-    chain[i].fresh = listing->trusted;
+    auto listing = ListFolder(*chain[i].folder);
+    chain[i].listing = listing;
     Fd next;
-    status = OpenChild(chain[i].fd->Get(), *listing, parts[i], next);
+    status = OpenChild(chain[i].folder->Get(), *listing, parts[i], next);
     if (status != DosStatus::Ok) return status;
     FolderLink link;
     status = NewLink(std::move(next), parts[i], link);
     if (status != DosStatus::Ok) return status;
+    listing->subfolders[parts[i]] = link.folder->key;
     chain.push_back(std::move(link));
   }
-  FolderFd folder = chain[kept].fd;
+  FolderFd folder = chain[kept].folder;
   for (std::size_t i = kept; i < count; ++i) {
     Fd next;
-    status = OpenChild(folder->Get(), *ListFolder(folder->Get()), parts[i], next);
+    status = OpenChild(folder->Get(), *ListFolder(*folder), parts[i], next);
+    if (status == DosStatus::Ok) status = HostFolderOf(std::move(next), folder);
     if (status != DosStatus::Ok) return status;
-    folder = std::make_shared<const Fd>(std::move(next));
   }
   out = std::move(folder);
   return DosStatus::Ok;
@@ -160,7 +148,7 @@ DosStatus Locate(const std::string& path, Located& out) {
   out.folderParts = std::move(parsed.parts);
   status = OpenFolder(*out.drive, out.folderParts, out.folderParts.size(), out.folder);
   if (status != DosStatus::Ok) return status;
-  out.listing = ListFolder(out.folder->Get());
+  out.listing = ListFolder(*out.folder);
   out.entry = out.listing->Find(out.name);
   return DosStatus::Ok;
 }
@@ -179,7 +167,7 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   open_how how{};
   how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  Fd fd(sys::openat2(parsed.drive->chain[0].fd->Get(), relative.c_str(), how));
+  Fd fd(sys::openat2(parsed.drive->chain[0].folder->Get(), relative.c_str(), how));
   if (!fd.Ok()) {
     unsupported = errno == ENOSYS;
     return false;
@@ -190,7 +178,7 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
   return false;
 }
 
-bool KnownMissing(const DosPath& parsed) {
+bool LocateKept(const DosPath& parsed, Located& out) {
   DosDrive& drive = *parsed.drive;
   if (!parsed.named || drive.spec.floppy || drive.chain.empty() || drive.chainDisk != drive.disk) {
     return false;
@@ -199,14 +187,68 @@ bool KnownMissing(const DosPath& parsed) {
   for (std::size_t i = 0; i < depth; ++i) {
     if (!ChildStillValid(drive, i, parsed.parts[i])) return false;
   }
-  auto listing = KeptListing(drive.chain[depth].fd->Get());
-  return listing != nullptr && listing->Find(parsed.parts.back()) == nullptr;
+  const FolderFd& folder = drive.chain[depth].folder;
+  auto listing = KeptListing(*folder);
+  if (listing == nullptr) return false;
+  out = Located{};
+  out.drive = &drive;
+  out.folderParts.assign(parsed.parts.begin(), parsed.parts.end() - 1);
+  out.folder = folder;
+  out.name = parsed.parts.back();
+  out.entry = listing->Find(out.name);
+  out.listing = std::move(listing);
+  return true;
+}
+
+namespace {
+
+// The kept listing of the folder named by the parts, and the host path to it below the
+// drive's root, found through kept listings and the subfolders opened through them
+// before: nullptr when a listing on the way is not kept current by the host's notices.
+std::shared_ptr<const Listing> KeptWay(DosDrive& drive, const std::vector<std::string>& parts,
+                                       std::size_t count, std::string& way) {
+  if (drive.spec.floppy || RootLink(drive) != DosStatus::Ok) return nullptr;
+  way.clear();
+  auto listing = KeptWatched(drive.chain[0].folder->key);
+  for (std::size_t i = 0; i < count && listing != nullptr; ++i) {
+    const DirEntry* entry = listing->Find(parts[i]);
+    auto sub = listing->subfolders.find(parts[i]);
+    if (entry == nullptr || !entry->isDir || sub == listing->subfolders.end()) return nullptr;
+    if (!way.empty()) way += '/';
+    way += entry->hostName;
+    listing = KeptWatched(sub->second);
+  }
+  return listing;
+}
+
+}  // namespace
+
+DosStatus LocateForReading(const std::string& path, Located& out) {
+  DosPath parsed;
+  DosStatus status = ParseDosPath(path, parsed);
+  if (status != DosStatus::Ok || !parsed.named) return Locate(path, out);
+  if (LocateKept(parsed, out)) return DosStatus::Ok;
+  std::string way;
+  auto listing = KeptWay(*parsed.drive, parsed.parts, parsed.parts.size() - 1, way);
+  if (listing == nullptr) return Locate(path, out);
+  out = Located{};
+  out.drive = parsed.drive;
+  out.name = parsed.parts.back();
+  out.folderParts.assign(parsed.parts.begin(), parsed.parts.end() - 1);
+  out.way = std::move(way);
+  out.entry = listing->Find(out.name);
+  out.listing = std::move(listing);
+  return DosStatus::Ok;
 }
 
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
   if (where.entry == nullptr) return DosStatus::FileNotFound;
   if (where.entry->isDir) return DosStatus::AccessDenied;
-  return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
+  if (where.folder != nullptr)
+    return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
+  std::string path =
+      where.way.empty() ? where.entry->hostName : where.way + "/" + where.entry->hostName;
+  return OpenRegularBeneath(where.drive->chain[0].folder->Get(), path, out, info);
 }
 
 DosStatus NewHostName(const Located& where, std::string& hostName) {

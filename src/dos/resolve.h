@@ -23,8 +23,6 @@ struct DosPath {
 // PathNotFound for an invalid drive or an empty path. Throws nothing.
 DosStatus ParseDosPath(const std::string& path, DosPath& out);
 
-using FolderFd = std::shared_ptr<const Fd>;
-
 // Opens the folder named by the first `count` parts. PathNotFound when one is missing.
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
                      FolderFd& out);
@@ -33,7 +31,8 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
 struct Located {
   DosDrive* drive = nullptr;
   std::vector<std::string> folderParts;  // the folder that holds it
-  FolderFd folder;
+  FolderFd folder;                       // nullptr when found by its way from the root
+  std::string way;                       // then: the folder's host path below the root
   std::shared_ptr<const Listing> listing;
   const DirEntry* entry = nullptr;  // nullptr when there is no such entry
   std::string name;                 // the DOS name asked for
@@ -52,11 +51,16 @@ DosStatus Locate(const std::string& path, Located& out);
 // readable regular file; the caller then resolves the path the long way.
 bool QuickFileStatus(const DosPath& path, struct stat& st);
 
-// Whether the path names nothing, as the kept listing of its folder tells when the
-// folders of the path are those the drive has open still: then no lookup on the host is
-// needed (in a large folder, a lookup of a missing name goes through all of it). false
-// when that cannot be told that way.
-bool KnownMissing(const DosPath& parsed);
+// Locates a named entry through the folders the drive holds open and their kept
+// listings alone, asking the host nothing (in a large folder, a lookup of a missing
+// name goes through all of it): false when the path leaves the folders last resolved
+// or a listing on the way is no longer current.
+bool LocateKept(const DosPath& parsed, Located& out);
+
+// Locates a file to be read: through the kept listings from the drive's root where they
+// lead to it, without opening its folder (a copy from many folders in turn opens none of
+// them), else as Locate does.
+DosStatus LocateForReading(const std::string& path, Located& out);
 
 // Opens a located regular file for reading.
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info = nullptr);

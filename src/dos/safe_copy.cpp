@@ -5,11 +5,13 @@
 #include "dos/dos.h"
 #include "dos/image_drive.h"
 #include "dos/image_services.h"
+#include "dos/notices.h"
 #include "dos/scratch.h"
 
 namespace corvane {
 
 int SafeCopyFile(const std::string& source, const std::string& target) {
+  DosCall call;
   if (OnImage(source) || OnImage(target)) return SafeCopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};

@@ -73,8 +73,9 @@ DosStatus TargetHostName(const Located& where, std::string& host) {
   return DosStatus::Ok;
 }
 
-// A named scratch file, noted before it exists.
-DosStatus OpenNamed(int dir, Fd& fd, Scratch& scratch) {
+// A named scratch file, noted before it exists, in the scratch's folder.
+DosStatus OpenNamed(Fd& fd, Scratch& scratch) {
+  int dir = scratch.folder->Get();
   for (int tries = 0; tries < kNameTries; ++tries) {
     std::string name = FreshScratchName();
     scratch.note = NoteScratch(dir, name);
@@ -82,7 +83,7 @@ DosStatus OpenNamed(int dir, Fd& fd, Scratch& scratch) {
         sys::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.Ok()) {
       scratch.name = std::move(name);
-      NoteChange(dir, "", scratch.name, false);
+      NoteChange(*scratch.folder, "", scratch.name, false);
       return DosStatus::Ok;
     }
     int error = errno;
@@ -115,7 +116,8 @@ bool RenameToNew(int dir, const std::string& from, const std::string& host) {
 }  // namespace
 
 void Scratch::Remove() {
-  if (!name.empty() && folder != nullptr) sys::unlinkat(folder->Get(), name.c_str(), 0);
+  if (!name.empty() && folder != nullptr && sys::unlinkat(folder->Get(), name.c_str(), 0) == 0)
+    NoteChange(*folder, name, "", false);
   name.clear();
   DropScratchNote(note);
   note = 0;
@@ -184,7 +186,7 @@ DosStatus OpenScratch(const Located& where, std::uint64_t bytes, FileWriter& fil
     }
   }
   if (!nameless) {
-    status = OpenNamed(dir, fd, scratch);
+    status = OpenNamed(fd, scratch);
     if (status != DosStatus::Ok) return status;
   }
   file.fd = std::move(fd);
@@ -207,14 +209,14 @@ DosStatus PutInPlace(const Located& where, FileWriter& file, Scratch& scratch,
     bool moved = exists ? sys::renameat(dir, scratch.name.c_str(), dir, host.c_str()) == 0
                         : RenameToNew(dir, scratch.name, host);
     if (!moved) return Failed(errno);
-    NoteChange(dir, scratch.name, host, false);
+    NoteChange(*scratch.folder, scratch.name, host, false, ChangeBy::Moving);
     scratch.name.clear();
     scratch.Remove();
     return DosStatus::Ok;
   }
   if (!exists) {
     if (!LinkNameless(dir, file, host)) return Failed(errno);
-    NoteChange(dir, "", host, false);
+    NoteChange(*scratch.folder, "", host, false);
     return DosStatus::Ok;
   }
   // A nameless file cannot replace one: it takes a fresh name first, for a moment.
@@ -225,6 +227,7 @@ DosStatus PutInPlace(const Located& where, FileWriter& file, Scratch& scratch,
     linked.note = NoteScratch(dir, name);
     if (LinkNameless(dir, file, name)) {
       linked.name = std::move(name);
+      NoteChange(*linked.folder, "", linked.name, false);
       break;
     }
     int error = errno;
@@ -233,8 +236,8 @@ DosStatus PutInPlace(const Located& where, FileWriter& file, Scratch& scratch,
     if (error != EEXIST || tries + 1 >= kNameTries) return Failed(error);
   }
   if (sys::renameat(dir, linked.name.c_str(), dir, host.c_str()) != 0) return Failed(errno);
+  NoteChange(*linked.folder, linked.name, host, false, ChangeBy::Moving);
   linked.name.clear();
-  NoteChange(dir, "", host, false);
   return DosStatus::Ok;
 }
 

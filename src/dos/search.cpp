@@ -12,6 +12,7 @@
 #include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "state.h"
 
@@ -48,7 +49,7 @@ const FoundEntry& FoundWithStatus() {
   found.statusRead = true;
   struct stat st {};
   if (search.foundFolder != nullptr &&
-      sys::fstatat(search.foundFolder->fd->Get(), found.hostName.c_str(), &st,
+      sys::fstatat(search.foundFolder->folder->Get(), found.hostName.c_str(), &st,
                    AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(st.st_mode)) {
     TakeStatus(found, st);
@@ -60,6 +61,7 @@ const FoundEntry& FoundWithStatus() {
 
 int FindFirst(const std::string& pattern, int attributeMask) {
   if (pattern.empty()) return -1;
+  DosCall call;
   if (OnImage(pattern)) return ImageFindFirst(pattern, attributeMask);
   SearchRecord& search = M.dos.search;
   search.matches.clear();
@@ -82,7 +84,7 @@ int FindFirst(const std::string& pattern, int attributeMask) {
       if (FcbMatch(fields, dots)) search.matches.push_back({dots, "", kAttrDirectory, 0, true});
     }
   }
-  auto listing = ListFolder(dir->Get());
+  auto listing = ListFolder(*dir);
   FoundEntry found;
   if (!HasWildcards(name)) {
     // One name at most: looked up, so that testing names one by one in a large folder

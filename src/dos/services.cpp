@@ -1,6 +1,8 @@
 // Disk space, existence tests and file dates.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include "dos/image_drive.h"
 #include "dos/image_services.h"
 #include "dos/listing.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -39,16 +42,47 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
   sectorsPerCluster = figures.sectorsPerCluster;
 }
 
-// Whether the file at path opens for reading, as DOS function 3Dh would, and its status.
-bool Readable(const std::string& path, struct stat& st) {
-  DosPath parsed;
-  if (ParseDosPath(path, parsed) == DosStatus::Ok && QuickFileStatus(parsed, st)) {
-    NoteFoundStatus(parsed, st);
-    return true;
+// Whether the located regular file opens for reading, as DOS function 3Dh would, and,
+// when asked for, its status: asked of its folder, which the drive holds open.
+bool LocatedReadable(const Located& where, struct stat* st) {
+  if (where.entry == nullptr || where.entry->isDir) return false;
+  int dir = where.folder->Get();
+  const char* name = where.entry->hostName.c_str();
+  if (st != nullptr &&
+      (sys::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st->st_mode))) {
+    return false;
   }
+  if (sys::faccessat2(dir, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return true;
+  if (errno == ENOSYS || errno == EINVAL) {  // a kernel without it: the file is opened
+    Fd fd;
+    return OpenLocatedFile(where, fd) == DosStatus::Ok;
+  }
+  if (errno != EACCES && errno != EPERM) StatusOfErrno(errno);  // a failing device
+  return false;
+}
+
+// Whether the file at path opens for reading, as DOS function 3Dh would, and, when
+// asked for, its status.
+bool Readable(const std::string& path, struct stat* st) {
+  DosPath parsed;
+  if (ParseDosPath(path, parsed) != DosStatus::Ok) return false;
   Located where;
-  Fd fd;
-  return Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, &st) == DosStatus::Ok;
+  bool readable = false;
+  if (LocateKept(parsed, where)) {
+    readable = LocatedReadable(where, st);
+  } else {
+    struct stat own {};
+    if (st == nullptr) st = &own;
+    if (QuickFileStatus(parsed, *st)) {
+      readable = true;
+    } else {
+      Fd fd;
+      readable =
+          Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, st) == DosStatus::Ok;
+    }
+  }
+  if (readable && st != nullptr) NoteFoundStatus(parsed, *st);
+  return readable;
 }
 
 }  // namespace
@@ -56,6 +90,7 @@ bool Readable(const std::string& path, struct stat& st) {
 void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
                    std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
                    std::uint16_t& sectorsPerCluster) {
+  DosCall call;
   DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
   if (mounted == nullptr) {
     freeClusters = totalClusters = bytesPerSector = 0;
@@ -78,17 +113,16 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 }
 
 int FileExists(const std::string& path) {
+  DosCall call;
   if (OnImage(path)) return ImageFileExists(path);
-  DosPath parsed;
-  if (ParseDosPath(path, parsed) == DosStatus::Ok && KnownMissing(parsed)) return 0;
-  struct stat st {};
-  return Readable(path, st) ? -1 : 0;
+  return Readable(path, nullptr) ? -1 : 0;
 }
 
 void FileDate(const std::string& path, int& month, int& day, int& year) {
+  DosCall call;
   if (OnImage(path)) return ImageFileDate(path, month, day, year);
   struct stat st {};
-  if (!Readable(path, st)) {
+  if (!Readable(path, &st)) {
     month = -1;
     return;
   }
@@ -96,6 +130,7 @@ void FileDate(const std::string& path, int& month, int& day, int& year) {
 }
 
 int DirExists(const std::string& path) {
+  DosCall call;
   // The answer comes from resolving the path alone, so the current drive and every
   // drive's current directory stay as they were, even when a critical error ends it.
   if (path.size() >= 2 && path[1] == ':' && FindDrive(path[0]) == nullptr) return 0;
@@ -108,6 +143,7 @@ int DirExists(const std::string& path) {
 }
 
 int FreeEntries(const std::string& directory) {
+  DosCall call;
   if (OnImage(directory)) return ImageFreeEntries(directory);
   DosPath parsed;
   if (ParseDosPath(directory, parsed) != DosStatus::Ok) return 0;
@@ -115,7 +151,7 @@ int FreeEntries(const std::string& directory) {
   if (OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size(), dir) != DosStatus::Ok) return 0;
   if (!parsed.drive->spec.floppy || !parsed.parts.empty()) return kEntriesUnbounded;
   const FloppyGeometry* geometry = FloppyGeometryOf(parsed.drive->spec.sizeKB);
-  const auto used = static_cast<int>(ListFolder(dir->Get())->entries.size());
+  const auto used = static_cast<int>(ListFolder(*dir)->entries.size());
   return std::max(0, geometry->rootEntries - used);
 }
 

@@ -11,6 +11,7 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/image_text.h"
+#include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/scratch.h"
 #include "dos/writing.h"
@@ -113,6 +114,7 @@ struct TextFile::Impl {
 };
 
 TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
+  DosCall call;
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
   if (OnImage(path)) {

@@ -75,7 +75,10 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
     fd.Reset(sys::openat(dir, host.c_str(), flags, 0666));
     if (!fd.Ok()) return failed(errno);
   }
-  if (created) NoteChange(dir, "", host, false);
+  // A name the listing did not hold that the host had all the same: the listing is
+  // behind the host, and is read again.
+  if (created && fresh) NoteChange(*where.folder, "", host, false);
+  if (created && !fresh) ForgetListing(*where.folder);
   if (!fresh) {
     if (sys::fstat(fd.Get(), &st) != 0) return StatusOfErrno(errno);
     if (!S_ISREG(st.st_mode)) return DosStatus::AccessDenied;

@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "host/glyphs.h"
@@ -108,6 +109,19 @@ void SetColour(int colour) {
   Scr().colour = colour & 15;
 }
 
+namespace {
+
+// The eight pixels of a glyph's row of bits (the leftmost pixel is the top bit): 0xFF
+// where it is set, so that a row is drawn in one go.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kPixelMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int x = 0; x < 8; ++x) masks[bits][x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+  return masks;
+}();
+
+}  // namespace
+
 void WriteText(std::string_view text, bool lineBreak) {
   Screen& s = Scr();
   for (unsigned char c : text) {
@@ -117,10 +131,11 @@ void WriteText(std::string_view text, bool lineBreak) {
     }
     if (s.textRow >= 1 && s.textRow <= kTextRows && s.textColumn >= 1) {
       int x0 = (s.textColumn - 1) * 8, y0 = (s.textRow - 1) * 16;
+      const auto ink = static_cast<std::uint8_t>(s.colour);
       for (int y = 0; y < 16; ++y) {
-        std::uint8_t bits = kGlyphs[c][y];
+        const std::array<std::uint8_t, 8>& mask = kPixelMasks[kGlyphs[c][y]];
         std::uint8_t* p = &s.pixels[(y0 + y) * kScreenWidth + x0];
-        for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? std::uint8_t(s.colour) : 0;
+        for (int x = 0; x < 8; ++x) p[x] = mask[x] & ink;
       }
     }
     ++s.textColumn;

@@ -121,6 +121,22 @@ TEST_F(SearchTest, FileLimitQuestion) {
   }
 }
 
+// Filled up to its limit, the list holds no more than the memory it was sized from.
+TEST_F(SearchTest, AFullListFitsInTheMemoryItWasSizedFrom) {
+  for (int i = 0; i < 4200; ++i) File("F" + std::to_string(i));
+  M.memoryKB = 175;  // MaxFiles 4132
+  host.Key("y");
+  ASSERT_EQ(Search(), StageResult::Continue);
+  ASSERT_EQ(S.FileCount, 4133);
+  const BackupListArrays& list = S.BackupList;
+  std::size_t bytes = list.NamePart.capacity() * sizeof list.NamePart[0] +
+                      list.ExtPart.capacity() * sizeof list.ExtPart[0] +
+                      list.FileSize.capacity() * sizeof list.FileSize[0] +
+                      list.FileDir.capacity() * sizeof list.FileDir[0] +
+                      list.Asked.capacity() * sizeof list.Asked[0];
+  EXPECT_LE(bytes, 175u * 1024u);
+}
+
 TEST_F(SearchTest, TooLittleMemoryForAnyListEndsTheBackup) {
   File("A.TXT");
   M.memoryKB = 78;

@@ -1,0 +1,76 @@
+#pragma once
+// A whole backup of a host folder to another, as the benchmarks run it: C: is the
+// tree, D: the destination, every file of the tree backed up to D:\.
+#include <stdexcept>
+#include <string>
+
+#include "backup/backup.h"
+#include "bench_tree.h"
+#include "dos/dos.h"
+#include "dos/host_calls.h"
+#include "state.h"
+
+namespace corvane::bench {
+
+// 20,000 files of 0.5 to 3.5 KB in 200 folders.
+inline TreeShape SmallFiles() {
+  TreeShape shape;
+  shape.dirs = 200;
+  shape.files = 20000;
+  shape.fileSize = 500;
+  shape.sizeSpread = 3000;
+  shape.aliasEvery = 0;
+  shape.sparse = false;
+  return shape;
+}
+
+// 64 files of 16 MiB in 8 folders: 1 GiB.
+inline TreeShape LargeFiles() {
+  TreeShape shape;
+  shape.dirs = 8;
+  shape.files = 64;
+  shape.fileSize = std::size_t{16} << 20;
+  shape.aliasEvery = 0;
+  shape.sparse = false;
+  return shape;
+}
+
+// The host calls of the DOS layer during the backup.
+struct BackupCalls {
+  std::uint64_t total = 0;       // scan, search, sort and copy passes
+  std::uint64_t copyPasses = 0;  // the copy passes alone
+  int files = 0;                 // files listed (and copied)
+};
+
+inline void MountBackup(const std::string& tree, const std::string& target) {
+  M = Machine{};
+  S = State{};
+  MountDrives({{'C', tree, false, false, 1440}, {'D', target, false, false, 1440}}, tree);
+  S.SourceDrive = "C:";
+  S.StartDir = "\\";
+  S.FileMask = "*.*";
+  S.SaveSerial = DaySerial(1, 1, 1980);
+  S.Destination = "D:\\";
+  S.DestDrive = S.TargetDrive = "D";
+  S.TargetDir = "D:";
+  S.VerifyEach = 0;
+  S.LockOutTemp = 0;
+  S.LockOutBak = 0;
+}
+
+inline BackupCalls BackUpAll(const std::string& tree, const std::string& target) {
+  MountBackup(tree, target);
+  BackupCalls calls;
+  std::uint64_t start = sys::Calls();
+  if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue ||
+      !SortBackupList())
+    throw std::runtime_error("the backup stopped before its copies");
+  calls.files = S.FileCount;
+  std::uint64_t copies = sys::Calls();
+  CopyPasses();
+  calls.copyPasses = sys::Calls() - copies;
+  calls.total = sys::Calls() - start;
+  return calls;
+}
+
+}  // namespace corvane::bench

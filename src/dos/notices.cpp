@@ -1,0 +1,149 @@
+#include "dos/notices.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstddef>
+
+#include "dos/host_calls.h"
+#include "dos/listing.h"
+#include "state.h"
+
+namespace corvane {
+
+namespace {
+
+// Changes to the folder's entries, to the folder itself (its permissions, its going
+// away) and, for the files in it, their attributes.
+constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kWatchedChanges =
+    kEntryChanges | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+
+// File systems whose every change, by any program, passes through this machine's
+// kernel and so reaches the notices. Network and user-space file systems may change
+// behind its back and are checked by their change times instead.
+bool SendsEveryNotice(long type) {
+  constexpr long kLocal[] = {
+      EXT4_SUPER_MAGIC,
+      XFS_SUPER_MAGIC,
+      BTRFS_SUPER_MAGIC,
+      TMPFS_MAGIC,
+      RAMFS_MAGIC,
+      F2FS_SUPER_MAGIC,
+      MSDOS_SUPER_MAGIC,
+      0x2011BAB0 /* exfat */,
+      0x7366746e /* ntfs3 */,
+      0xca451a4e /* bcachefs */,
+      0x3153464a /* jfs */,
+      REISERFS_SUPER_MAGIC,
+      NILFS_SUPER_MAGIC,
+      0x482b /* hfsplus */,
+      OVERLAYFS_SUPER_MAGIC,
+  };
+  return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
+}
+
+bool NoticesOn(const HostFolder& folder) {
+  auto& known = M.dos.noticesOnDevice;
+  auto it = known.find(folder.key.first);
+  if (it != known.end()) return it->second;
+  struct statfs fs {};
+  if (sys::fstatfs(folder.Get(), &fs) != 0) return false;
+  return known[folder.key.first] = SendsEveryNotice(static_cast<long>(fs.f_type));
+}
+
+// One notice: a change the program made itself (the next one it expects for the
+// folder) leaves the listing as it is; any other makes it stale.
+void Take(const inotify_event& event) {
+  DosState& dos = M.dos;
+  if ((event.mask & IN_Q_OVERFLOW) != 0) {
+    ForgetAllListings();
+    return;
+  }
+  auto it = dos.watched.find(event.wd);
+  if (it == dos.watched.end()) return;
+  Listing& listing = *it->second;
+  bool stale = false;
+  if ((event.mask & kFolderGone) != 0) {
+    stale = true;
+  } else if ((event.mask & IN_ATTRIB) != 0) {
+    stale = event.len == 0 || event.name[0] == '\0';  // the folder's own, not a file's
+  } else if ((event.mask & kEntryChanges) != 0) {
+    std::deque<OwnChange>& own = listing.ownChanges;
+    if (!own.empty() && own.front().event == (event.mask & kEntryChanges) &&
+        own.front().hostName == event.name) {
+      own.pop_front();
+    } else {
+      stale = true;
+    }
+  }
+  if (stale) DropListing(listing.key);
+}
+
+}  // namespace
+
+DosCall::DosCall() {
+  if (M.dos.callDepth++ == 0) M.dos.noticesRead = false;
+}
+
+DosCall::~DosCall() {
+  --M.dos.callDepth;
+}
+
+void ReadNotices() {
+  DosState& dos = M.dos;
+  if (dos.callDepth > 0 && dos.noticesRead) return;
+  dos.noticesRead = dos.callDepth > 0;
+  if (!dos.notices.Ok()) return;
+  constexpr std::size_t kRoom = 64 * 1024;
+  alignas(inotify_event) static char buffer[kRoom];
+  for (;;) {
+    ssize_t got = sys::read(dos.notices.Get(), buffer, kRoom);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) ForgetAllListings();  // nothing tells of changes now
+    if (got <= 0) return;
+    // The host pads each notice so that the next one is aligned; a name ends in a NUL.
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += sizeof(inotify_event) + event->len;
+      Take(*event);
+      if (!dos.notices.Ok()) return;  // an overflow forgot every listing
+    }
+    // A full buffer may have left notices behind.
+    if (static_cast<std::size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= kRoom) return;
+  }
+}
+
+int WatchFolder(const HostFolder& folder) {
+  DosState& dos = M.dos;
+  if (dos.noticesFailed || !NoticesOn(folder)) return -1;
+  if (!dos.notices.Ok()) {
+    dos.notices.Reset(sys::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!dos.notices.Ok()) {
+      dos.noticesFailed = errno != EMFILE && errno != ENFILE;
+      return -1;
+    }
+  }
+  // The folder we hold open, through its descriptor: no path is looked up again.
+  std::string self = "/proc/self/fd/" + std::to_string(folder.Get());
+  return sys::inotify_add_watch(dos.notices.Get(), self.c_str(), kWatchedChanges);
+}
+
+void Unwatch(int watch) {
+  DosState& dos = M.dos;
+  dos.watched.erase(watch);
+  if (dos.notices.Ok()) sys::inotify_rm_watch(dos.notices.Get(), watch);
+}
+
+void CloseNotices() {
+  M.dos.watched.clear();
+  M.dos.notices.Reset();
+}
+
+}  // namespace corvane

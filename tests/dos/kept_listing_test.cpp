@@ -1,0 +1,168 @@
+// What the DOS services answer with folder listings kept (brought up to date by the
+// host's change notices and by the program's own changes) is what they answer after
+// every folder is read afresh, whatever another program and the program itself
+// changed between two calls.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dos/dos_fixture.h"
+#include "dos/listing.h"
+#include "state.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DosTest;
+
+// Host folders below c, and the DOS folders they are.
+const std::vector<std::string> kHostFolders = {"", "A", "A/B", "C"};
+const std::vector<std::string> kDosFolders = {"C:\\", "C:\\A\\", "C:\\A\\B\\", "C:\\C\\"};
+// Host names: plain, lower case, clashing, long, hidden, not 8.3.
+const std::vector<std::string> kHostNames = {"F1.TXT",    "f1.txt",  "F2.DAT",      "Long name.txt",
+                                             "README",    ".hidden", "x.y.z",       "SUB",
+                                             "Other.Txt", "NEW.TXT", "LONGNA~1.TXT"};
+// DOS names the program uses.
+const std::vector<std::string> kDosNames = {"F1.TXT",       "F2.DAT",       "README",
+                                            "SUB",          "NEW.TXT",      "OTHER.TXT",
+                                            "LONGNA~1.TXT", "LONGNA~2.TXT", "X.TXT"};
+
+class KeptListingTest : public DosTest {
+ protected:
+  KeptListingTest() {
+    M.dos.settleNs = 0;
+    for (const std::string& folder : kHostFolders) MakeFolder("c/" + folder);
+  }
+
+  template <class T>
+  const T& Pick(std::mt19937& random, const std::vector<T>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+  }
+  std::string HostPath(std::mt19937& random) {
+    std::string folder = Pick(random, kHostFolders);
+    return "c/" + (folder.empty() ? "" : folder + "/") + Pick(random, kHostNames);
+  }
+  std::string DosPath(std::mt19937& random) {
+    return Pick(random, kDosFolders) + Pick(random, kDosNames);
+  }
+
+  // One change by another program.
+  void HostChange(std::mt19937& random) {
+    fs::path path = Host(HostPath(random));
+    std::error_code ignored;
+    switch (random() % 7) {
+      case 0:
+      case 1:
+        if (fs::symlink_status(path, ignored).type() == fs::file_type::regular ||
+            !fs::exists(fs::symlink_status(path, ignored))) {
+          MakeFile(fs::relative(path, root_).string(), random() % 3000, 'h');
+          Stamp(fs::relative(path, root_).string(), 600000000 + random() % 600000000);
+        }
+        break;
+      case 2:
+        fs::remove(path, ignored);
+        break;
+      case 3:
+        fs::rename(path, Host(HostPath(random)), ignored);
+        break;
+      case 4:
+        ::chmod(path.c_str(), random() % 2 ? 0444 : 0644);
+        break;
+      case 5:
+        fs::create_directory(path, ignored);
+        break;
+      case 6:
+        fs::create_symlink(Host(HostPath(random)), path, ignored);
+        break;
+    }
+  }
+
+  // One change by the program itself; its failures are part of what is compared later.
+  void OwnChange(std::mt19937& random) {
+    try {
+      switch (random() % 5) {
+        case 0:
+          CopyFile(DosPath(random), DosPath(random));
+          break;
+        case 1:
+          Kill(DosPath(random));
+          break;
+        case 2:
+          Name(DosPath(random), DosPath(random));
+          break;
+        case 3:
+          MkDir(DosPath(random));
+          break;
+        case 4:
+          TextFile(DosPath(random), OpenMode::Append).WriteLine("own");
+          break;
+      }
+    } catch (const DosFailure&) {
+    }
+  }
+
+  // Everything the services tell of the tree.
+  std::string Observe() {
+    std::ostringstream seen;
+    for (const std::string& folder : kDosFolders) {
+      seen << folder << ":";
+      for (int code = FindFirst(folder + "*.*", kAttrHidden | kAttrSystem | kAttrDirectory);
+           code == 0; code = FindNext()) {
+        std::uint16_t low = 0, high = 0;
+        FoundSize(low, high);
+        seen << " " << FoundName() << "/" << FoundAttribute() << "/" << low + 65536 * high;
+      }
+      seen << "\n";
+      for (const std::string& name : kDosNames) {
+        int month = 0, day = 0, year = 0;
+        FileDate(folder + name, month, day, year);
+        seen << " " << name << ":" << FileExists(folder + name) << DirExists(folder + name) << "/"
+             << month << "-" << day << "-" << year;
+      }
+      seen << "\n";
+    }
+    return seen.str();
+  }
+
+  void CheckSeed(unsigned seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Observe();
+    for (int group = 0; group < 40; ++group) {
+      SCOPED_TRACE(group);
+      int steps = 1 + static_cast<int>(random() % 4);
+      for (int step = 0; step < steps; ++step) {
+        if (random() % 2) {
+          HostChange(random);
+        } else {
+          OwnChange(random);
+        }
+        if (random() % 2) Observe();  // the kept listings are used between changes too
+      }
+      std::string kept = Observe();
+      ForgetAllListings();
+      ASSERT_EQ(kept, Observe());
+    }
+  }
+};
+
+TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWithNotices) {
+  Observe();
+  ASSERT_FALSE(M.dos.watched.empty()) << "this host's file system sends no notices";
+  for (unsigned seed = 1; seed <= 6; ++seed) CheckSeed(seed);
+}
+
+// Where the host sends no change notices, the folders' change times tell.
+TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWithoutNotices) {
+  M.dos.noticesFailed = true;
+  M.dos.settleNs = 20'000'000;
+  for (unsigned seed = 101; seed <= 104; ++seed) CheckSeed(seed);
+}
+
+}  // namespace
+}  // namespace corvane
