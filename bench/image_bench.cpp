@@ -1,5 +1,6 @@
 // A backup that fills a 1440 KB image floppy with 100 files, and a Restore All of it,
-// each beside mtools doing the same (mcopy -i of the same files) in the same run.
+// each beside mtools doing the same (mcopy -i of the same files, the filled image then
+// synced as the program flushes its own) in the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/backup.h"
+#include "backup_run.h"
 #include "bench_host.h"
 #include "dos/dos.h"
 #include "paired.h"
@@ -66,30 +67,15 @@ std::string Fresh(const std::string& name) {
 
 // C: the tree, A: a floppy drive of 1440 KB images in the folder `floppies`.
 void Mount(const std::string& floppies) {
-  M = Machine{};
-  S = State{};
-  MountDrives({{'C', Scratch() + "/tree", false, false, 1440},
-               {'A', floppies, false, true, 1440, DiskKind::Images}},
-              Scratch() + "/tree");
+  bench::MountBackupTo(Scratch() + "/tree", {'A', floppies, false, true, 1440, DiskKind::Images});
 }
 
-void BackUpToImage() {
-  S.SourceDrive = "C:";
-  S.StartDir = "\\";
-  S.FileMask = "*.*";
-  S.SaveSerial = DaySerial(1, 1, 1980);
-  S.Destination = "A:\\";
-  S.DestDrive = S.TargetDrive = "A";
-  S.TargetDir = "A:";
-  S.VerifyEach = 0;
-  S.LockOutTemp = 0;
-  S.LockOutBak = 0;
-  if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue ||
-      !SortBackupList())
-    throw std::runtime_error("the backup stopped before its copies");
-  CopyPasses();
-  if (S.FileCount != kFiles) throw std::runtime_error("not every file was listed");
+// The host calls of its copy passes.
+std::uint64_t BackUpToImage() {
+  bench::BackupCalls calls = bench::BackUpMounted();
+  if (calls.files != kFiles) throw std::runtime_error("not every file was listed");
   FlushDisks();
+  return calls.copyPasses;
 }
 
 void McopyInto(const std::string& image) {
@@ -102,20 +88,28 @@ void McopyInto(const std::string& image) {
 void BM_BackupFillsAnImage(benchmark::State& state) {
   bench::AnsweringHost host("\r");
   std::string image = Scratch() + "/mtools.img";
+  std::uint64_t calls = 0;
   bench::RunPaired(state, "ratio_vs_mcopy",
-                   {.prepareOurs = [] { Mount(Fresh("floppies")); },
-                    .ours =
+                   {.prepareOurs =
                         [&] {
+                          Mount(Fresh("floppies"));
                           M.host = &host;
-                          BackUpToImage();
                         },
+                    .ours = [&] { calls = BackUpToImage(); },
                     .preparePeer =
                         [&] {
                           fs::remove(image);
                           bench::RunProgram({"mformat", "-C", "-f", "1440", "-i", image, "::"});
                         },
-                    .peer = [&] { McopyInto(image); }});
+                    // The backup ends with the image on the disk itself (the program
+                    // flushes it when it ends): mtools' image too.
+                    .peer =
+                        [&] {
+                          McopyInto(image);
+                          bench::RunProgram({"sync", image});
+                        }});
   state.counters["files"] = kFiles;
+  state.counters["host_calls_per_file"] = static_cast<double>(calls) / kFiles;
 }
 
 void BM_RestoreAllFromAnImage(benchmark::State& state) {
