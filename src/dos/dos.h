@@ -112,11 +112,11 @@ int CopyFile(const std::string& source, const std::string& target);
 
 // CopyFile's results, except that -1 leaves the target and the disk as they were, and
 // two more, after which nothing was changed either:
-//   kNoRoomBeside: the disk has no room for the complete copy beside the existing target
-//     (clusters, or the directory entry a scratch file needs), but has room for it in
-//     the target's place: CopyFile, copying in place, would fit.
-//   kNoRoom: the disk has no room for the copy at all, not even in the target's place
-//     (clusters, or the directory entry a new target needs): it is full.
+//   kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
+//     (clusters, or the directory entry that a scratch file or a new target needs).
+//     When the target exists, the copy fits in its place: CopyFile, copying in place,
+//     would fit.
+//   kNoRoom: the target exists, and the copy fits neither beside it nor in its place.
 inline constexpr int kNoRoomBeside = -2;
 inline constexpr int kNoRoom = -3;
 int SafeCopyFile(const std::string& source, const std::string& target);

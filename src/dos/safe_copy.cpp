@@ -29,7 +29,7 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   if (status == DosStatus::Ok) status = CopyContents(in.Get(), size, out);
   auto failed = [&](DosStatus failure) {
     if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
-    if (!exists) return kNoRoom;
+    if (!exists) return kNoRoomBeside;
     scratch.Remove();  // its room counts as free again
     out.fd.Close();
     return FitsInPlace(to, size, targetStat) ? kNoRoomBeside : kNoRoom;
