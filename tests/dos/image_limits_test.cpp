@@ -117,6 +117,7 @@ TEST_F(ImageLimitsTest, ASubdirectoryGrowsByWholeClusters) {
 TEST_F(ImageLimitsTest, AWriteProtectedImageReadsButEveryWriteIsACriticalError) {
   MountImages();
   MakeFileWith("c/IN.TXT", "line\r\n");
+  MakeFile("c/SRC.TXT", 1);
   ASSERT_EQ(CopyFile("C:\\IN.TXT", "A:\\IN.TXT"), 0);
   std::string before = Contents(Image());
   std::vector<std::function<void()>> protections = {
@@ -138,17 +139,7 @@ TEST_F(ImageLimitsTest, AWriteProtectedImageReadsButEveryWriteIsACriticalError) 
     TextFile in("A:\\IN.TXT", OpenMode::Input);
     EXPECT_EQ(in.ReadLine(), "line");
     EXPECT_EQ(CopyFile("A:\\IN.TXT", "C:\\COPY.TXT"), 0);
-    std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"Kill", [] { Kill("A:\\IN.TXT"); }},
-        {"MkDir", [] { MkDir("A:\\NEW"); }},
-        {"Name", [] { Name("A:\\IN.TXT", "A:\\OUT.TXT"); }},
-        {"Output", [] { TextFile("A:\\IN.TXT", OpenMode::Output); }},
-        {"Append", [] { TextFile("A:\\NEW.TXT", OpenMode::Append); }},
-        {"Replace", [] { TextFile("A:\\IN.TXT", OpenMode::Replace); }},
-        {"CopyFile", [] { CopyFile("C:\\IN.TXT", "A:\\IN.TXT"); }},
-        {"SafeCopyFile", [] { SafeCopyFile("C:\\IN.TXT", "A:\\IN.TXT"); }},
-    };
-    for (auto& [name, write] : writes) {
+    for (auto& [name, write] : testing::WritesToA()) {
       SCOPED_TRACE(name);
       EXPECT_EQ(CriticalCode(write), kErrPermissionDenied);
     }
