@@ -78,9 +78,11 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
     fs::remove_all(Host("a"));
     MakeFolder("a");
     MountImages(c.sizeKB);
+    EXPECT_EQ(FreeEntries("A:\\"), c.rootEntries);
     for (int i = 0; i < c.rootEntries; ++i) {
       ASSERT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F" + std::to_string(i)), 0) << i;
     }
+    EXPECT_EQ(FreeEntries("A:\\"), 0);
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), -1);
     EXPECT_EQ(SafeCopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), kNoRoomBeside);
     EXPECT_EQ(StatementCode([] { TextFile("A:\\ONEMORE.TXT", OpenMode::Output); }),
@@ -89,7 +91,9 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F1"), 0);  // an existing entry is still written
     Name("A:\\F1", "A:\\RENAMED");                    // in place, in a full root
     Kill("A:\\F2");
+    EXPECT_EQ(FreeEntries("A:\\"), 1);
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), 0);
+    EXPECT_EQ(FreeEntries("A:\\"), 0);
     EjectDisk('A');
     EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
     EXPECT_EQ(testing::MdirNames(Image()).size(), static_cast<std::size_t>(c.rootEntries));
@@ -99,6 +103,8 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
 TEST_F(ImageLimitsTest, ASubdirectoryGrowsByWholeClusters) {
   MountImages(360);  // 1024-byte clusters: 32 entries each
   MkDir("A:\\SUB");
+  EXPECT_EQ(FreeEntries("A:\\SUB"), kEntriesUnbounded);
+  EXPECT_EQ(FreeEntries("A:\\NONE"), 0);
   MakeFile("c/SRC.TXT", 10);
   Measure();
   const std::uint16_t before = free;
