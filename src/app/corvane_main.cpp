@@ -52,6 +52,7 @@ int RunProgram(Host& host, Quit quit) {
     end = {1, std::string("corvane: ") + e.what()};
   }
   M.host = nullptr;
+  FlushDisks();
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
   return end.status;
 }

@@ -8,6 +8,8 @@
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/notices.h"
@@ -60,6 +62,7 @@ const FoundEntry& FoundWithStatus() {
 int FindFirst(const std::string& pattern, int attributeMask) {
   if (pattern.empty()) return -1;
   DosCall call;
+  if (OnImage(pattern)) return ImageFindFirst(pattern, attributeMask);
   SearchRecord& search = M.dos.search;
   search.matches.clear();
   search.next = 0;
