@@ -7,6 +7,7 @@
 #include "dos/image_files.h"
 #include "dos/names.h"
 #include "dos/resolve.h"
+#include "dos/search.h"
 #include "state.h"
 
 namespace corvane {
@@ -72,12 +73,8 @@ int ImageFreeEntries(const std::string& directory) {
 
 int ImageFindFirst(const std::string& pattern, int attributeMask) {
   SearchRecord& search = M.dos.search;
-  search.matches.clear();
-  search.next = 0;
-  search.folder.reset();
   DosPath parsed;
-  DosStatus status = ParseDosPath(pattern, parsed);
-  if (status == DosStatus::Ok && !parsed.named) status = DosStatus::PathNotFound;
+  DosStatus status = BeginSearch(pattern, parsed);
   FatDisk* disk = nullptr;
   FatDir dir;
   if (status == DosStatus::Ok) {

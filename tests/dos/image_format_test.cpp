@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "dos/fat_layout.h"
+#include "dos/floppy.h"
 #include "dos/image_fixture.h"
 
 namespace corvane {
@@ -14,19 +15,14 @@ using testing::ImageTest;
 class ImageFormatTest : public ImageTest {};
 
 TEST_F(ImageFormatTest, BlankDisksAreLaidOutAsMformatLaysThemOut) {
-  struct Case {
-    int sizeKB;
-    int clusters;
-    int sectorsPerCluster;
-  } cases[] = {{360, 354, 2}, {720, 713, 2}, {1200, 2371, 1}, {1440, 2847, 1}, {2880, 2863, 2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.sizeKB);
+  for (int sizeKB : {360, 720, 1200, 1440, 2880}) {
+    SCOPED_TRACE(sizeKB);
     fs::remove_all(Host("a"));
     MakeFolder("a");
-    MountImages(c.sizeKB);
+    MountImages(sizeKB);
     std::string ours = Contents("a/DISK01.IMG");
-    std::string theirs = Contents(Mformat("mformat.img", c.sizeKB));
-    ASSERT_EQ(ours.size(), static_cast<std::size_t>(c.sizeKB) * 1024);
+    std::string theirs = Contents(Mformat("mformat.img", sizeKB));
+    ASSERT_EQ(ours.size(), static_cast<std::size_t>(sizeKB) * 1024);
     ASSERT_EQ(theirs.size(), ours.size());
     // The jump, the BPB and its extension, the label and type, the signature; only the
     // serial number, the maker's name and the boot code are the program's own.
@@ -36,12 +32,16 @@ TEST_F(ImageFormatTest, BlankDisksAreLaidOutAsMformatLaysThemOut) {
     EXPECT_TRUE(ours.compare(512, std::string::npos, theirs, 512) == 0)
         << "the FATs, the root and the data area differ";
     EXPECT_TRUE(testing::FsckFindings(Image()).empty());
+    // The program sees the disk that mformat describes, and the floppy of its size.
+    auto layout = ParseBootSector(reinterpret_cast<const std::uint8_t*>(theirs.data()), 512);
+    ASSERT_TRUE(layout);
     std::uint16_t free = 0, total = 0, bytes = 0, sectors = 0;
     DiskFreeSpace("A", free, total, bytes, sectors);
-    EXPECT_EQ(free, c.clusters);
-    EXPECT_EQ(total, c.clusters);
-    EXPECT_EQ(bytes, 512);
-    EXPECT_EQ(sectors, c.sectorsPerCluster);
+    EXPECT_EQ(free, layout->clusters);
+    EXPECT_EQ(total, layout->clusters);
+    EXPECT_EQ(bytes, layout->sectorBytes);
+    EXPECT_EQ(sectors, layout->clusterSectors);
+    EXPECT_EQ(total, FloppyGeometryOf(sizeKB)->clusters);
   }
 }
 

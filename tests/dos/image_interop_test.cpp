@@ -160,6 +160,8 @@ TEST_F(ImageInteropTest, WhatTheProgramWritesTheToolsFindCleanAndRead) {
     replaced.Close();
     expected["::/F7.BIN"] = "new\r\n";
     ASSERT_EQ(SafeCopyFile("C:\\F9.BIN", "A:\\F1.BIN"), 0);
+    EXPECT_EQ(CopyFile("A:\\F5.BIN", "A:\\F5.BIN"), -1);  // never onto its own source
+    EXPECT_EQ(SafeCopyFile("A:\\F5.BIN", "A:\\F5.BIN"), -1);
     expected["::/F1.BIN"] = expected["::/F9.BIN"];
     EjectDisk('A');
 

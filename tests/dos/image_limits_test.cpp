@@ -78,9 +78,11 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
     fs::remove_all(Host("a"));
     MakeFolder("a");
     MountImages(c.sizeKB);
+    EXPECT_EQ(FreeEntries("A:\\"), c.rootEntries);
     for (int i = 0; i < c.rootEntries; ++i) {
       ASSERT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F" + std::to_string(i)), 0) << i;
     }
+    EXPECT_EQ(FreeEntries("A:\\"), 0);
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), -1);
     EXPECT_EQ(SafeCopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), kNoRoomBeside);
     EXPECT_EQ(StatementCode([] { TextFile("A:\\ONEMORE.TXT", OpenMode::Output); }),
@@ -89,7 +91,9 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\F1"), 0);  // an existing entry is still written
     Name("A:\\F1", "A:\\RENAMED");                    // in place, in a full root
     Kill("A:\\F2");
+    EXPECT_EQ(FreeEntries("A:\\"), 1);
     EXPECT_EQ(CopyFile("C:\\SRC.TXT", "A:\\ONEMORE.TXT"), 0);
+    EXPECT_EQ(FreeEntries("A:\\"), 0);
     EjectDisk('A');
     EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
     EXPECT_EQ(testing::MdirNames(Image()).size(), static_cast<std::size_t>(c.rootEntries));
@@ -99,6 +103,8 @@ TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
 TEST_F(ImageLimitsTest, ASubdirectoryGrowsByWholeClusters) {
   MountImages(360);  // 1024-byte clusters: 32 entries each
   MkDir("A:\\SUB");
+  EXPECT_EQ(FreeEntries("A:\\SUB"), kEntriesUnbounded);
+  EXPECT_EQ(FreeEntries("A:\\NONE"), 0);
   MakeFile("c/SRC.TXT", 10);
   Measure();
   const std::uint16_t before = free;
@@ -117,6 +123,7 @@ TEST_F(ImageLimitsTest, ASubdirectoryGrowsByWholeClusters) {
 TEST_F(ImageLimitsTest, AWriteProtectedImageReadsButEveryWriteIsACriticalError) {
   MountImages();
   MakeFileWith("c/IN.TXT", "line\r\n");
+  MakeFile("c/SRC.TXT", 1);
   ASSERT_EQ(CopyFile("C:\\IN.TXT", "A:\\IN.TXT"), 0);
   std::string before = Contents(Image());
   std::vector<std::function<void()>> protections = {
@@ -138,17 +145,7 @@ TEST_F(ImageLimitsTest, AWriteProtectedImageReadsButEveryWriteIsACriticalError) 
     TextFile in("A:\\IN.TXT", OpenMode::Input);
     EXPECT_EQ(in.ReadLine(), "line");
     EXPECT_EQ(CopyFile("A:\\IN.TXT", "C:\\COPY.TXT"), 0);
-    std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"Kill", [] { Kill("A:\\IN.TXT"); }},
-        {"MkDir", [] { MkDir("A:\\NEW"); }},
-        {"Name", [] { Name("A:\\IN.TXT", "A:\\OUT.TXT"); }},
-        {"Output", [] { TextFile("A:\\IN.TXT", OpenMode::Output); }},
-        {"Append", [] { TextFile("A:\\NEW.TXT", OpenMode::Append); }},
-        {"Replace", [] { TextFile("A:\\IN.TXT", OpenMode::Replace); }},
-        {"CopyFile", [] { CopyFile("C:\\IN.TXT", "A:\\IN.TXT"); }},
-        {"SafeCopyFile", [] { SafeCopyFile("C:\\IN.TXT", "A:\\IN.TXT"); }},
-    };
-    for (auto& [name, write] : writes) {
+    for (auto& [name, write] : testing::WritesToA()) {
       SCOPED_TRACE(name);
       EXPECT_EQ(CriticalCode(write), kErrPermissionDenied);
     }
