@@ -52,6 +52,7 @@ HostEnd RunProgram(Host& host, Quit quit) {
     end = {1, std::string("corvane: ") + e.what()};
   }
   M.host = nullptr;
+  FlushDisks();
   return end;
 }
 

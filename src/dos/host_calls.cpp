@@ -2,6 +2,7 @@
 
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -157,6 +158,9 @@ int fchmod(int fd, mode_t mode) {
 }
 int flock(int fd, int operation) {
   return Fails() ? -1 : ::flock(fd, operation);
+}
+int ioctl(int fd, unsigned long request, void* argument) {
+  return Fails() ? -1 : ::ioctl(fd, request, argument);
 }
 int unlinkat(int dirFd, const char* name, int flags) {
   return Named(dirFd, name, Fails() ? -1 : ::unlinkat(dirFd, name, flags));

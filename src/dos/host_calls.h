@@ -64,6 +64,7 @@ int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int fchmod(int fd, mode_t mode);
 int flock(int fd, int operation);
+int ioctl(int fd, unsigned long request, void* argument);
 int unlinkat(int dirFd, const char* name, int flags);
 int mkdirat(int dirFd, const char* name, mode_t mode);
 int mkdir(const char* path, mode_t mode);

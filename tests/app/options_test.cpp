@@ -48,6 +48,23 @@ TEST(Options, DrivesAndFloppies) {
   EXPECT_TRUE(o.drives[3].readOnly);
 }
 
+TEST(Options, ImageDisksAndOneImageOrDevice) {
+  TempFolder dir;
+  std::string d = dir.path().string();
+  std::ofstream(dir / "disk.img") << "an image";
+  HostOptions o = ParseOptions(Args(d, {"--floppy", "A=$DIR,720,img", "--floppy", "B=$DIR/disk.img",
+                                        "--floppy", "E=$DIR/disk.img,ro"}));
+  ASSERT_EQ(o.drives.size(), 3u);
+  EXPECT_EQ(o.drives[0].disks, DiskKind::Images);
+  EXPECT_EQ(o.drives[0].sizeKB, 720);
+  EXPECT_EQ(o.drives[1].disks, DiskKind::File);
+  EXPECT_EQ(o.drives[1].hostDir, d + "/disk.img");
+  EXPECT_FALSE(o.drives[1].readOnly);
+  EXPECT_EQ(o.drives[2].disks, DiskKind::File);
+  EXPECT_TRUE(o.drives[2].readOnly);
+  EXPECT_EQ(ParseOptions(Args(d, {"--floppy", "A=$DIR"})).drives[0].disks, DiskKind::Folders);
+}
+
 TEST(Options, OtherSettings) {
   HostOptions o = ParseOptions({"--printer", "out.prn", "--headless", "-", "--scale", "3",
                                 "--memory=512", "--no-mouse", "--help", "--version"});
@@ -80,13 +97,15 @@ TEST(Options, FaultsAreNamed) {
       {{"--floppy", "A=$DIR,1000"}, "unknown disk size 1000"},
       {{"--floppy", "A=$DIR,360,720"}, "drive A: has two sizes, 360 and 720; give one"},
       {{"--floppy", "A=$DIR,1440,ro,1440"}, "has two sizes"},
-      {{"--floppy", "A=$DIR/file.img"}, "file.img of drive A: is a file, not a folder"},
       {{"--drive", "C=$DIR/file.img,ro"}, "is a file, not a folder"},
       {{"--drive", "C=/dev/null"}, "/dev/null of drive C: is a device, not a folder"},
       {{"--drive", "C=$DIR/broken"}, "broken of drive C: is a broken link"},
       {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
       {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
       {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},
+      {{"--floppy", "A=$DIR/file.img,720"}, "has the size its boot sector gives"},
+      {{"--floppy", "A=/dev/null"}, "/dev/null of drive A: is a device, not a folder"},
+      {{"--drive", "C=$DIR,img"}, "unknown setting \"img\""},
       {{"--scale", "0"}, "--scale: \"0\" is not a number from 1"},
       {{"--scale", "two"}, "--scale: \"two\""},
       {{"--memory", "-5"}, "--memory"},

@@ -74,7 +74,7 @@ void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time 
 
 class TrustCase {
  public:
-  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_), seed_(seed) {
+  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_) {
     world_.tag = "seed " + std::to_string(seed);
     world_.findings = &findings;
   }
@@ -99,7 +99,6 @@ class TrustCase {
 
   std::mt19937 rng_;
   AnsweringHost host_;
-  std::uint32_t seed_;
   TempFolder dir_;
   TrustWorld world_;
   Floppy floppy_{};

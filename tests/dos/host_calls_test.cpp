@@ -3,11 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-// GCC 12 warns falsely inside <regex> when built with the sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <sstream>
 
 #include "dos/dos_fixture.h"
