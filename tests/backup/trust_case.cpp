@@ -229,21 +229,6 @@ void TrustCase::ListPlaces() {
   world_.places.push_back({Root() / "C" / "CRVNTEMP", "C:\\CRVNTEMP\\", 0});
 }
 
-std::vector<std::string> DialogKeys(const std::string& destination, bool verify) {
-  std::vector<std::string> keys(3, kBackspace);
-  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kTab, kTab});
-  keys.insert(keys.end(), 10, kBackspace);
-  for (char c : std::string("01-01-1980")) keys.emplace_back(1, c);
-  keys.push_back(kTab);
-  keys.insert(keys.end(), 3, kBackspace);
-  for (char c : destination) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kF7, kF8});  // every file of the tree is chosen
-  if (!verify) keys.push_back(kF6);
-  keys.push_back(kEnter);
-  return keys;
-}
-
 void TrustCase::OneBackup(TrustCaseStats& stats) {
   S = State{};
   S.HomeDrive = "C";
