@@ -42,24 +42,30 @@ struct BackupCalls {
   int files = 0;                 // files listed (and copied)
 };
 
-inline void MountBackup(const std::string& tree, const std::string& target) {
+// C: the tree and the destination drive as given; the backup goes to its root.
+inline void MountBackupTo(const std::string& tree, const DriveSpec& destination) {
   M = Machine{};
   S = State{};
-  MountDrives({{'C', tree, false, false, 1440}, {'D', target, false, false, 1440}}, tree);
+  MountDrives({{'C', tree, false, false, 1440}, destination}, tree);
+  const std::string letter(1, destination.letter);
   S.SourceDrive = "C:";
   S.StartDir = "\\";
   S.FileMask = "*.*";
   S.SaveSerial = DaySerial(1, 1, 1980);
-  S.Destination = "D:\\";
-  S.DestDrive = S.TargetDrive = "D";
-  S.TargetDir = "D:";
+  S.Destination = letter + ":\\";
+  S.DestDrive = S.TargetDrive = letter;
+  S.TargetDir = letter + ":";
   S.VerifyEach = 0;
   S.LockOutTemp = 0;
   S.LockOutBak = 0;
 }
 
-inline BackupCalls BackUpAll(const std::string& tree, const std::string& target) {
-  MountBackup(tree, target);
+inline void MountBackup(const std::string& tree, const std::string& target) {
+  MountBackupTo(tree, {'D', target, false, false, 1440});
+}
+
+// The backup of what is mounted.
+inline BackupCalls BackUpMounted() {
   BackupCalls calls;
   std::uint64_t start = sys::Calls();
   if (BuildDirTable() != StageResult::Continue || SearchFiles() != StageResult::Continue ||
@@ -71,6 +77,11 @@ inline BackupCalls BackUpAll(const std::string& tree, const std::string& target)
   calls.copyPasses = sys::Calls() - copies;
   calls.total = sys::Calls() - start;
   return calls;
+}
+
+inline BackupCalls BackUpAll(const std::string& tree, const std::string& target) {
+  MountBackup(tree, target);
+  return BackUpMounted();
 }
 
 }  // namespace corvane::bench

@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 need_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  clang-format xvfb xdotool imagemagick "${INSTALL_TEST_PACKAGES[@]}"
+  clang-format xvfb xdotool imagemagick mtools dosfstools "${INSTALL_TEST_PACKAGES[@]}"
 build_into build -DCORVANE_TESTS=ON -DCORVANE_BENCH=ON
 ctest --test-dir build -j"$(nproc)" --output-on-failure

@@ -35,8 +35,15 @@ done <<'CASES'
 0 shot a.png\n
 3 key Alt+Q\nkey Enter\n
 2 key Esc\nhop\n
+2 wait 1e308\n
 1 text /no/such/folder/t.txt\n
 CASES
+
+# A bad line is shown short and with its control bytes escaped, on one line.
+message=$({ printf 'hop\033[2J'; head -c 100000 /dev/zero | tr '\0' x; printf '\n'; } |
+  "$exe" --headless - "${drives[@]}" 2>&1)
+[ "${#message}" -lt 200 ] || fail "a long bad line gave ${#message} bytes of message"
+[[ "$message" == *'(hop\x1b[2Jxxx'*'...): unknown command'* ]] || fail "bad line message: $message"
 
 [ "$failed" = 0 ] && echo "command line tests passed"
 exit "$failed"

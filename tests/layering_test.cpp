@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -47,19 +46,33 @@ struct Include {
   bool system;
 };
 
+// The target of an #include line, with whether it is a system one; false for other lines.
+bool ParseInclude(const std::string& line, std::string& target, bool& system) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#') return false;
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0) return false;
+  at = line.find_first_of("<\"", at + 7);
+  if (at == std::string::npos) return false;
+  system = line[at] == '<';
+  std::size_t end = line.find(system ? '>' : '"', at + 1);
+  if (end == std::string::npos) return false;
+  target = line.substr(at + 1, end - at - 1);
+  return true;
+}
+
 std::vector<Include> IncludesUnder(const fs::path& src) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Include> found;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file()) continue;
     std::string ext = entry.path().extension().string();
     if (ext != ".h" && ext != ".cpp") continue;
     std::ifstream in(entry.path());
-    std::string text;
-    std::smatch m;
+    std::string text, target;
+    bool system = false;
     for (int line = 1; std::getline(in, text); ++line)
-      if (std::regex_search(text, m, kInclude))
-        found.push_back({fs::relative(entry.path(), src).string(), line, m[2], m[1] == "<"});
+      if (ParseInclude(text, target, system))
+        found.push_back({fs::relative(entry.path(), src).string(), line, target, system});
   }
   return found;
 }

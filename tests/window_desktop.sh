@@ -17,8 +17,11 @@ source "$(dirname "$0")/support/xvfb.sh"
 # Under the sanitizers, the desktop libraries (D-Bus, X11) keep memory to the end.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# No display, or one that does not answer: status 1 at once, never an unseen run.
-for display in "" ":$(($(head -n1 "$work/display") + 1))"; do
+# No display, or one that does not answer (a number no X server here has taken):
+# status 1 at once, never an unseen run.
+free=$((5000 + $$ % 1000))
+while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
+for display in "" ":$free"; do
   status=0
   DISPLAY=$display timeout 20 env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" "${drives[@]}" \
     2>"$work/none.log" || status=$?
@@ -77,6 +80,12 @@ shows() {
   fail "the window does not show $(basename "$1"): $diff pixels differ"
 }
 
+# Beeps (an unknown key in the backup dialog) make no noise on the terminal, with or
+# without a sound card.
+xdotool key alt+b
+sleep 0.3
+xdotool key F9 F9 Escape
+sleep 0.3
 xdotool key F1
 shows "$work/help.png" 10
 xdotool key p
@@ -93,4 +102,5 @@ kill -0 "$window" 2>/dev/null || fail "the close request ended the program in th
 await "$window"
 [ "$status" = 0 ] || fail "after printing, the close request ended the program with status $status"
 grep -q 'CORVANE - BACKUP AND RESTORE' "$work/printed" || fail "the document was not printed"
+[ ! -s "$work/window.log" ] || fail "the window wrote to standard error: $(head -c 600 "$work/window.log")"
 echo "desktop window tests passed"

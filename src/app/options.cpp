@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,7 +52,7 @@ std::string NoFolder(const std::string& option, const std::string& path, char le
   return option + ": the folder " + path + " of drive " + letter + ": " + what;
 }
 
-// L=DIR[,SIZE][,ro] (SIZE only for floppies).
+// L=DIR[,ro] for a fixed disk; L=DIR[,SIZE][,ro][,img] or L=FILE[,ro] for a floppy drive.
 DriveSpec DriveOption(const std::string& option, const std::string& value, bool floppy) {
   std::size_t eq = value.find('=');
   if (eq != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
@@ -61,11 +62,13 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
   d.floppy = floppy;
   std::vector<std::string> parts = SplitCommas(value.substr(2));
   if (parts[0].empty()) throw OptionError(option + ": drive " + d.letter + ": has no folder");
-  bool sized = false;
+  bool sized = false, images = false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string& p = parts[i];
     if (p == "ro") {
       d.readOnly = true;
+    } else if (floppy && p == "img") {
+      images = true;
     } else if (floppy && !p.empty() && p.find_first_not_of("0123456789") == std::string::npos) {
       static constexpr int kSizes[] = {360, 720, 1200, 1440, 2880};
       long size = Number(option, p, 0, 100000);
@@ -82,14 +85,39 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
     }
   }
   std::error_code ec;
-  if (!fs::is_directory(parts[0], ec)) throw OptionError(NoFolder(option, parts[0], d.letter));
+  fs::file_status status = fs::status(parts[0], ec);
+  if (floppy && (fs::is_regular_file(status) || fs::is_block_file(status))) {
+    // One disk: an image file or a floppy device, its size on the disk itself.
+    if (sized)
+      throw OptionError(option + ": the disk image " + parts[0] + " of drive " + d.letter +
+                        ": has the size its boot sector gives");
+    d.disks = DiskKind::File;
+  } else if (!fs::is_directory(status)) {
+    throw OptionError(NoFolder(option, parts[0], d.letter));
+  } else if (images) {
+    d.disks = DiskKind::Images;
+  }
   d.hostDir = fs::absolute(parts[0], ec).lexically_normal().string();
   return d;
 }
 
-}  // namespace
+// The message with every control character written as \xNN, so that an argument quoted
+// in it cannot break it over lines or send the terminal a command.
+std::string OneLine(std::string_view message) {
+  std::string text;
+  for (unsigned char c : message) {
+    if (c >= 0x20 && c != 0x7F) {
+      text += static_cast<char>(c);
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", c);
+    text += code;
+  }
+  return text;
+}
 
-HostOptions ParseOptions(const std::vector<std::string>& args) {
+HostOptions Parse(const std::vector<std::string>& args) {
   HostOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i], value;
@@ -150,13 +178,27 @@ HostOptions ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
+}  // namespace
+
+HostOptions ParseOptions(const std::vector<std::string>& args) {
+  try {
+    return Parse(args);
+  } catch (const OptionError& e) {
+    throw OptionError(OneLine(e.what()));
+  }
+}
+
 std::string UsageText() {
   return "Usage: corvane [OPTION]...\n"
          "Corvane backs up files to floppy disk sets or folders and restores them.\n"
          "\n"
          "  --drive L=DIR[,ro]           drive L: is the folder DIR (ro: write-protected)\n"
-         "  --floppy L=DIR[,SIZE][,ro]   drive L: is a floppy drive whose disks live in DIR\n"
-         "                               (SIZE in KB: 360, 720, 1200, 1440 or 2880)\n"
+         "  --floppy L=DIR[,SIZE][,ro][,img]\n"
+         "                               drive L: is a floppy drive whose disks live in DIR\n"
+         "                               (SIZE in KB: 360, 720, 1200, 1440 or 2880), with\n"
+         "                               img as FAT12 image files DISK01.IMG, DISK02.IMG, ...\n"
+         "  --floppy L=FILE[,ro]         drive L: holds the one disk that the FAT12 image\n"
+         "                               file or block device FILE (/dev/fd0) is\n"
          "  --printer DEST               a file to append printed bytes to, or |COMMAND\n"
          "                               (default: |lp -o raw)\n"
          "  --headless SCRIPT            no window: run the commands of SCRIPT (- for input)\n"

@@ -10,6 +10,8 @@
 #include "dos/copying.h"
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/writing.h"
@@ -113,6 +115,7 @@ bool DateLikeSource(const FileWriter& out, const struct stat& source) {
 
 int CopyFile(const std::string& source, const std::string& target) {
   DosCall call;
+  if (OnImage(source) || OnImage(target)) return CopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};
   if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;

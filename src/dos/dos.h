@@ -46,12 +46,20 @@ inline constexpr int kErrPathNotFound = 76;
 
 // ---- Drives -------------------------------------------------------------------------
 
+// What the disks of a floppy drive are.
+enum class DiskKind {
+  Folders,  // the subfolders DISKnn of hostDir, made empty when first inserted
+  Images,   // the FAT12 image files DISKnn.IMG in hostDir, made blank when first inserted
+  File,     // the one FAT12 image file or block device that hostDir names
+};
+
 struct DriveSpec {
   char letter = 'C';      // upper case
   std::string hostDir;    // the host folder (a fixed disk), or the folder of a floppy's disks
   bool readOnly = false;  // write-protected
   bool floppy = false;
-  int sizeKB = 1440;  // floppies: 360, 720, 1200, 1440 or 2880
+  int sizeKB = 1440;  // floppies: 360, 720, 1200, 1440 or 2880 (the size of new images)
+  DiskKind disks = DiskKind::Folders;
 };
 
 // Replaces the drive table. The current drive and directory become those of hostCwd
@@ -67,12 +75,17 @@ bool IsFloppy(char letter);
 std::vector<char> MountedDrives();
 
 // Floppy disks: disk n is the subfolder DISKnn of the drive's folder, created empty
-// when first inserted. 0 = no disk in the drive.
+// when first inserted, or its image file DISKnn.IMG, created blank and formatted. A
+// drive of one image file or device holds disk 1; inserting any disk reads it afresh.
+// 0 = no disk in the drive.
 void InsertDisk(char letter, int n);
 void InsertNextDisk(char letter);
 void EjectDisk(char letter);
 int DiskInDrive(char letter);
 char FirstFloppy();  // 0 when there is none
+// Everything written to image disks reaches their files and devices, and the images
+// are let go (at the end of a run; a disk still in its drive is opened again when used).
+void FlushDisks();
 // How often a disk was put into or taken out of the drive (first character of
 // `drive`, empty for the current one): what was read from a disk before a change of
 // this number may be of another disk. Always 0 for a fixed disk.
@@ -99,11 +112,11 @@ int CopyFile(const std::string& source, const std::string& target);
 
 // CopyFile's results, except that -1 leaves the target and the disk as they were, and
 // two more, after which nothing was changed either:
-//   kNoRoomBeside: the disk has no room for the complete copy beside the existing target
-//     (clusters, or the directory entry a scratch file needs), but has room for it in
-//     the target's place: CopyFile, copying in place, would fit.
-//   kNoRoom: the disk has no room for the copy at all, not even in the target's place
-//     (clusters, or the directory entry a new target needs): it is full.
+//   kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
+//     (clusters, or the directory entry that a scratch file or a new target needs).
+//     When the target exists, the copy fits in its place: CopyFile, copying in place,
+//     would fit.
+//   kNoRoom: the target exists, and the copy fits neither beside it nor in its place.
 inline constexpr int kNoRoomBeside = -2;
 inline constexpr int kNoRoom = -3;
 int SafeCopyFile(const std::string& source, const std::string& target);

@@ -17,6 +17,8 @@
 
 namespace corvane {
 
+class FatDisk;
+
 // One visible entry of a host folder as DOS shows it.
 struct DirEntry {
   std::string dosName;   // upper-case 8.3 name or its XX~HHHHH.EXT alias
@@ -100,7 +102,8 @@ struct DosDrive {
   std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
-  bool namelessScratch = true;  // false once the host refused a file without a name
+  std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
+  bool namelessScratch = true;     // false once the host refused a file without a name
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,

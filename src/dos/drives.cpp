@@ -12,6 +12,7 @@
 
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
 #include "dos/listing.h"
 #include "state.h"
 
@@ -32,6 +33,11 @@ std::string Canonical(const std::string& dir) {
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return sys::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsImageOrDevice(const std::string& path) {
+  struct stat st {};
+  return sys::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
 }
 
 // The DOS names of the host folders from root down to path, or false when one of them
@@ -108,8 +114,10 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
                     [&](const DosDrive& d) { return d.spec.letter == spec.letter; })) {
       throw std::invalid_argument(std::string("drive ") + spec.letter + ": given twice");
     }
-    if (!IsFolder(spec.hostDir)) {
-      throw std::invalid_argument("no such folder: " + spec.hostDir);
+    bool oneDisk = spec.floppy && spec.disks == DiskKind::File;
+    if (oneDisk ? !IsImageOrDevice(spec.hostDir) : !IsFolder(spec.hostDir)) {
+      throw std::invalid_argument(
+          (oneDisk ? "no such image file or device: " : "no such folder: ") + spec.hostDir);
     }
     if (spec.floppy && FloppyGeometryOf(spec.sizeKB) == nullptr) {
       throw std::invalid_argument("unknown floppy size: " + std::to_string(spec.sizeKB));
@@ -120,6 +128,7 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
     if (drive.hostRoot.empty()) throw std::invalid_argument("no such folder: " + spec.hostDir);
     table.push_back(std::move(drive));
   }
+  FlushDisks();
   M.dos = DosState{};
   M.dos.drives = std::move(table);
   for (DosDrive& drive : M.dos.drives) {
@@ -180,10 +189,11 @@ std::vector<char> MountedDrives() {
 void InsertDisk(char letter, int n) {
   DosDrive* drive = FindDrive(letter);
   if (drive == nullptr || !drive->spec.floppy) return;
+  ++drive->diskChanges;
+  if (IsImageDrive(*drive)) return InsertImage(*drive, n);
   drive->disk = 0;
   drive->cwd.clear();
   drive->chain.clear();
-  ++drive->diskChanges;
   if (n < 1 || n > 999) return;
   drive->lastDisk = n;
   std::string path = drive->hostRoot + "/" + DiskFolderName(n);
@@ -202,6 +212,7 @@ void InsertNextDisk(char letter) {
 void EjectDisk(char letter) {
   DosDrive* drive = FindDrive(letter);
   if (drive == nullptr || !drive->spec.floppy) return;
+  CloseImage(*drive);
   drive->disk = 0;
   drive->cwd.clear();
   drive->chain.clear();

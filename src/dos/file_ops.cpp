@@ -10,6 +10,8 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/notices.h"
@@ -46,6 +48,7 @@ bool Hidden(const DirEntry& entry) {
 
 void Kill(const std::string& path) {
   DosCall call;
+  if (OnImage(path)) return ImageKill(path);
   Located where;
   LocateOrThrow(path, where);
   std::vector<const DirEntry*> doomed;
@@ -73,6 +76,7 @@ void Kill(const std::string& path) {
 
 void MkDir(const std::string& path) {
   DosCall call;
+  if (OnImage(path)) return ImageMkDir(path);
   Located where;
   LocateOrThrow(path, where);
   if (where.entry != nullptr) Check(DosStatus::AccessDenied);
@@ -87,6 +91,7 @@ void MkDir(const std::string& path) {
 
 void Name(const std::string& from, const std::string& to) {
   DosCall call;
+  if (OnImage(from) || OnImage(to)) return ImageName(from, to);
   Located source;
   LocateOrThrow(from, source);
   if (source.entry == nullptr || source.entry->isDir) Check(DosStatus::FileNotFound);

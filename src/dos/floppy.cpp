@@ -14,8 +14,9 @@ namespace corvane {
 namespace {
 
 constexpr FloppyGeometry kGeometries[] = {
-    {360, 354, 2, 112},   {720, 713, 2, 112},   {1200, 2371, 1, 224},
-    {1440, 2847, 1, 224}, {2880, 2863, 2, 240},
+    {360, 354, 2, 112, 0xFD, 2, 9, 2},    {720, 713, 2, 112, 0xF9, 3, 9, 2},
+    {1200, 2371, 1, 224, 0xF9, 7, 15, 2}, {1440, 2847, 1, 224, 0xF0, 9, 18, 2},
+    {2880, 2863, 2, 240, 0xF0, 9, 36, 2},
 };
 
 // Deeper folders than this are not counted: no real floppy holds them.

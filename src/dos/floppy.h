@@ -12,6 +12,11 @@ struct FloppyGeometry {
   int clusters;           // data clusters
   int sectorsPerCluster;  // of 512-byte sectors
   int rootEntries;
+  // What the boot sector of a disk of this size says besides (the standard formats).
+  int media;
+  int sectorsPerFat;
+  int sectorsPerTrack;
+  int heads;
 };
 inline constexpr int kSectorBytes = 512;
 inline constexpr int kEntryBytes = 32;

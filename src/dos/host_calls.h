@@ -33,6 +33,13 @@ bool FaultStruck();
 // would: nothing of the program cleans up (for tests, in a child process). 0 clears it.
 void ExitAtCall(std::uint64_t n);
 
+// Tests that check where the calls go (that nothing outside a drive is reached) watch
+// every host path a call is given, relative to dirFd (AT_FDCWD for a whole path), with
+// the descriptor an open returned (-1 when it failed or the call opens nothing).
+// nullptr stops the watching.
+using PathWatcher = void (*)(int dirFd, const char* path, int openedFd);
+void WatchPaths(PathWatcher watcher);
+
 // ---- The calls ----------------------------------------------------------------------
 
 int open(const char* path, int flags, mode_t mode = 0);
@@ -57,6 +64,7 @@ int ftruncate(int fd, off_t length);
 int fsync(int fd);
 int fchmod(int fd, mode_t mode);
 int flock(int fd, int operation);
+int ioctl(int fd, unsigned long request, void* argument);
 int unlinkat(int dirFd, const char* name, int flags);
 int mkdirat(int dirFd, const char* name, mode_t mode);
 int mkdir(const char* path, mode_t mode);

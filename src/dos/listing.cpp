@@ -165,6 +165,12 @@ const DirEntry* EntryOfHost(const Listing& listing, const std::string& host) {
   return it != listing.entries.end() ? &*it : nullptr;
 }
 
+// An entry shown under its plain name that an alias of its own still reaches: a host
+// name in another case than the DOS name it is shown under.
+bool HasOwnAlias(const DirEntry& entry) {
+  return entry.hostName != entry.dosName && IsValidDosName(entry.hostName);
+}
+
 // A new entry that takes the name it has, upper case and valid, and that no entry is
 // shown under, can move no alias: an alias only ever moves off a name in use. `gone`
 // leaves at the same time.
@@ -194,8 +200,7 @@ const DirEntry* Listing::Find(const std::string& dosName) const {
   if (ownAliases == nullptr) {
     auto aliases = std::make_shared<std::map<std::string, std::string>>();
     for (const DirEntry& entry : entries) {
-      if (entry.hostName != entry.dosName && IsValidDosName(entry.hostName))
-        aliases->emplace(AliasOf(entry.hostName), entry.dosName);
+      if (HasOwnAlias(entry)) aliases->emplace(AliasOf(entry.hostName), entry.dosName);
     }
     ownAliases = std::move(aliases);
   }
@@ -260,6 +265,8 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
   const DirEntry* gone = goneHost.empty() ? nullptr : EntryOfHost(*listing, goneHost);
   const DirEntry* same = added.empty() ? nullptr : EntryOfHost(*listing, added);
   bool adding = !added.empty() && (same == nullptr || same == gone);
+  // An entry the program adds has its upper-case name as it is, and no alias of its own.
+  const bool aliasesGo = gone != nullptr && HasOwnAlias(*gone);
   bool rebuild = (gone != nullptr && !PlainGone(*listing, *gone)) ||
                  (adding && !PlainNew(*listing, added, gone));
   std::shared_ptr<Listing> changed = listing;
@@ -310,7 +317,7 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
       changed->entries.insert({added, added, addedIsDir});
       ++dos.listedEntries;
     }
-    changed->ownAliases.reset();
+    if (aliasesGo) changed->ownAliases.reset();
   }
   if (changed->watch >= 0) {
     // The notices the host sends for these changes.

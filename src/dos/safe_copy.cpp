@@ -3,6 +3,8 @@
 
 #include "dos/copying.h"
 #include "dos/dos.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/notices.h"
 #include "dos/scratch.h"
 
@@ -10,6 +12,7 @@ namespace corvane {
 
 int SafeCopyFile(const std::string& source, const std::string& target) {
   DosCall call;
+  if (OnImage(source) || OnImage(target)) return SafeCopyWithImages(source, target);
   Fd in;
   struct stat sourceStat {};
   if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
@@ -26,7 +29,7 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   if (status == DosStatus::Ok) status = CopyContents(in.Get(), size, out);
   auto failed = [&](DosStatus failure) {
     if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
-    if (!exists) return kNoRoom;
+    if (!exists) return kNoRoomBeside;
     scratch.Remove();  // its room counts as free again
     out.fd.Close();
     return FitsInPlace(to, size, targetStat) ? kNoRoomBeside : kNoRoom;

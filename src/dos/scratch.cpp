@@ -116,10 +116,14 @@ bool RenameToNew(int dir, const std::string& from, const std::string& host) {
 }  // namespace
 
 void Scratch::Remove() {
-  if (!name.empty() && folder != nullptr && sys::unlinkat(folder->Get(), name.c_str(), 0) == 0)
+  bool gone = name.empty() || folder == nullptr;
+  if (!gone && sys::unlinkat(folder->Get(), name.c_str(), 0) == 0) {
     NoteChange(*folder, name, "", false);
+    gone = true;
+  }
+  // One that cannot be removed now stays in the journal, for the next start.
+  if (gone || errno == ENOENT) DropScratchNote(note);
   name.clear();
-  DropScratchNote(note);
   note = 0;
 }
 

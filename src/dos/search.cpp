@@ -8,6 +8,8 @@
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/names.h"
 #include "dos/notices.h"
@@ -57,16 +59,22 @@ const FoundEntry& FoundWithStatus() {
 
 }  // namespace
 
-int FindFirst(const std::string& pattern, int attributeMask) {
-  if (pattern.empty()) return -1;
-  DosCall call;
+DosStatus BeginSearch(const std::string& pattern, DosPath& parsed) {
   SearchRecord& search = M.dos.search;
   search.matches.clear();
   search.next = 0;
   search.folder.reset();
-  DosPath parsed;
   DosStatus status = ParseDosPath(pattern, parsed);
-  if (status == DosStatus::Ok && !parsed.named) status = DosStatus::PathNotFound;
+  return status == DosStatus::Ok && !parsed.named ? DosStatus::PathNotFound : status;
+}
+
+int FindFirst(const std::string& pattern, int attributeMask) {
+  if (pattern.empty()) return -1;
+  DosCall call;
+  if (OnImage(pattern)) return ImageFindFirst(pattern, attributeMask);
+  SearchRecord& search = M.dos.search;
+  DosPath parsed;
+  DosStatus status = BeginSearch(pattern, parsed);
   FolderFd dir;
   if (status == DosStatus::Ok) {
     status = OpenFolder(*parsed.drive, parsed.parts, parsed.parts.size() - 1, dir);

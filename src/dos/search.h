@@ -12,4 +12,8 @@ namespace corvane {
 // at its first query a moment later.
 void NoteFoundStatus(const DosPath& path, const struct stat& st);
 
+// Ends the running search and parses the pattern of a new one: PathNotFound for a
+// pattern that names no entry.
+DosStatus BeginSearch(const std::string& pattern, DosPath& parsed);
+
 }  // namespace corvane

@@ -12,6 +12,8 @@
 #include "dos/drives.h"
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
@@ -89,10 +91,14 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
                    std::uint16_t& totalClusters, std::uint16_t& bytesPerSector,
                    std::uint16_t& sectorsPerCluster) {
   DosCall call;
-  const DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
+  DosDrive* mounted = FindDrive(drive.empty() ? M.dos.current : drive[0]);
   if (mounted == nullptr) {
     freeClusters = totalClusters = bytesPerSector = 0;
     sectorsPerCluster = 0xFFFF;
+    return;
+  }
+  if (IsImageDrive(*mounted)) {
+    ImageFreeSpace(*mounted, freeClusters, totalClusters, bytesPerSector, sectorsPerCluster);
     return;
   }
   if (!mounted->spec.floppy) {
@@ -108,11 +114,13 @@ void DiskFreeSpace(const std::string& drive, std::uint16_t& freeClusters,
 
 int FileExists(const std::string& path) {
   DosCall call;
+  if (OnImage(path)) return ImageFileExists(path);
   return Readable(path, nullptr) ? -1 : 0;
 }
 
 void FileDate(const std::string& path, int& month, int& day, int& year) {
   DosCall call;
+  if (OnImage(path)) return ImageFileDate(path, month, day, year);
   struct stat st {};
   if (!Readable(path, &st)) {
     month = -1;
@@ -126,6 +134,7 @@ int DirExists(const std::string& path) {
   // The answer comes from resolving the path alone, so the current drive and every
   // drive's current directory stay as they were, even when a critical error ends it.
   if (path.size() >= 2 && path[1] == ':' && FindDrive(path[0]) == nullptr) return 0;
+  if (OnImage(path)) return ImageDirExists(path);
   DosPath parsed;
   if (ParseDosPath(path, parsed) != DosStatus::Ok) return 0;
   FolderFd dir;
@@ -135,6 +144,7 @@ int DirExists(const std::string& path) {
 
 int FreeEntries(const std::string& directory) {
   DosCall call;
+  if (OnImage(directory)) return ImageFreeEntries(directory);
   DosPath parsed;
   if (ParseDosPath(directory, parsed) != DosStatus::Ok) return 0;
   FolderFd dir;

@@ -9,6 +9,8 @@
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_text.h"
 #include "dos/kept_append.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
@@ -34,6 +36,7 @@ struct TextFile::Impl {
   FileWriter file;  // the open file (its writer when not for input)
   Located where;    // Replace: the file to replace, and the scratch file written instead
   Scratch scratch;
+  std::unique_ptr<ImageText> image;  // a file of an image drive instead
   std::string buffer;
   std::size_t at = 0;
   bool ended = false;          // nothing more to read from the host file
@@ -43,11 +46,15 @@ struct TextFile::Impl {
   std::string hostName;
   char lastWritten = '\0';  // Append: the last byte written, '\0' when not known
 
+  bool IsOpen() const { return file.fd.Ok() || image != nullptr; }
   // A floppy whose disk was changed since the file was opened is not ready.
   void CheckDisk() const {
     if (drive == 0) return;  // an installed file
     const DosDrive* d = FindDrive(drive);
-    if (d == nullptr || (d->spec.floppy && d->disk != disk)) ThrowCritical(kErrDiskNotReady, drive);
+    if (d == nullptr || (d->spec.floppy && d->disk != disk) ||
+        (image != nullptr && d->image != image->OnDisk())) {
+      ThrowCritical(kErrDiskNotReady, drive);
+    }
   }
   // What is appended starts a line of its own: a last line without its end gets one,
   // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
@@ -72,24 +79,37 @@ struct TextFile::Impl {
     status = file.Write("\r\n", 2);
     if (status != DosStatus::Ok) ThrowStatement(status);
   }
+  bool FileSize(std::uint64_t& size) const {
+    struct stat st {};
+    if (image != nullptr) {
+      size = image->Size();
+      return true;
+    }
+    if (sys::fstat(file.fd.Get(), &st) != 0) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+  }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
     while (at >= buffer.size() && !ended) {
       buffer.resize(kReadStep);
       at = 0;
-      ssize_t got = sys::read(file.fd.Get(), buffer.data(), kReadStep);
+      ssize_t got = image != nullptr ? static_cast<ssize_t>(image->Read(buffer.data(), kReadStep))
+                                     : sys::read(file.fd.Get(), buffer.data(), kReadStep);
       if (got < 0 && errno == EINTR) {
         buffer.clear();
         continue;
       }
-      if (got < 0) ThrowStatement(StatusOfErrno(errno));
+      if (got < 0) {
+        buffer.clear();  // nothing was read: a retry reads from the same place
+        ThrowStatement(StatusOfErrno(errno));
+      }
       if (got == 0) ended = true;
       buffer.resize(static_cast<std::size_t>(got));
       std::size_t end = buffer.find(kCtrlZ);
       if (end != std::string::npos) {
-        struct stat st {};
-        bool last = sys::fstat(file.fd.Get(), &st) == 0 &&
-                    consumed + end + 1 >= static_cast<std::uint64_t>(st.st_size);
+        std::uint64_t size = 0;
+        bool last = FileSize(size) && consumed + end + 1 >= size;
         partial = partial || !last;
         buffer.resize(end);
         ended = true;
@@ -104,6 +124,13 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   DosCall call;
   auto impl = std::make_unique<Impl>();
   impl->mode = mode;
+  if (OnImage(path)) {
+    impl->image = std::make_unique<ImageText>(path, mode);
+    impl->drive = impl->image->Drive();
+    impl->disk = impl->image->Disk();
+    impl_ = impl.release();
+    return;
+  }
   Located where;
   DosStatus status = Locate(path, where);
   if (status != DosStatus::Ok) ThrowStatement(status);
@@ -150,10 +177,11 @@ TextFile::~TextFile() {
 }
 
 void TextFile::Write(const std::string& bytes) {
-  if (!impl_->file.fd.Ok() || impl_->mode == OpenMode::Input) {
+  if (!impl_->IsOpen() || impl_->mode == OpenMode::Input) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
+  if (impl_->image != nullptr) return impl_->image->Write(bytes);
   FileWriter& file = impl_->file;
   const std::uint64_t before = file.size;
   if ((file.limit > file.size ? file.limit - file.size : 0) < bytes.size())
@@ -183,7 +211,7 @@ void TextFile::WriteLine(const std::string& line) {
 }
 
 std::string TextFile::ReadLine() {
-  if (!impl_->file.fd.Ok() || impl_->mode != OpenMode::Input) {
+  if (!impl_->IsOpen() || impl_->mode != OpenMode::Input) {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
@@ -210,12 +238,17 @@ bool TextFile::ReadWhole() const {
 }
 
 bool TextFile::Eof() {
-  if (!impl_->file.fd.Ok() || impl_->mode != OpenMode::Input) return true;
+  if (!impl_->IsOpen() || impl_->mode != OpenMode::Input) return true;
   impl_->CheckDisk();
   return !impl_->More();
 }
 
 void TextFile::Close() {
+  if (impl_->image != nullptr) {
+    if (impl_->mode == OpenMode::Replace) impl_->CheckDisk();
+    std::unique_ptr<ImageText> image = std::move(impl_->image);
+    return image->Close();
+  }
   if (!impl_->file.fd.Ok()) return;
   if (impl_->mode == OpenMode::Replace) {
     impl_->CheckDisk();
@@ -238,6 +271,7 @@ void TextFile::Close() {
 }
 
 void TextFile::Discard() {
+  impl_->image.reset();
   impl_->scratch.Remove();
   impl_->file.fd.Close();
 }

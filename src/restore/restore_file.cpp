@@ -78,9 +78,10 @@ bool MakeDirectoryChain(const std::string& target) {
 // Copies the stored copy over the target, keeping the old file until the new one is
 // complete; where the disk has room for only one of them, the user says whether to
 // copy in place. Every failure is told.
-void CopyBack(const std::string& source, const std::string& target) {
+void CopyBack(const std::string& source, const std::string& target, bool exists) {
   const char drive = DriveLetterOf(target);
   int code = OnDrive(drive, [&] { return SafeCopyFile(source, target); });
+  if (code == kNoRoomBeside && !exists) code = kNoRoom;  // no old copy to make room
   if (code == kNoRoomBeside) {
     if (!YesNoBox("Not enough room to keep the old copy while restoring.\n" + target +
                       "\nReplace it in place?",
@@ -101,11 +102,13 @@ std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, in
   return DaySerial(month, day, year);
 }
 
-// Whether the restore may go on over the target: it is not there, it is not newer than
-// the stored copy, or the user says to replace it.
-bool MayReplace(const std::string& source, const std::string& target, const std::string& name) {
+// Whether the restore may go on over the target: it is not there (`exists` false), it
+// is not newer than the stored copy, or the user says to replace it.
+bool MayReplace(const std::string& source, const std::string& target, const std::string& name,
+                bool& exists) {
   const char drive = DriveLetterOf(target);
-  if (OnDrive(drive, [&] { return FindFirst(target, 0); }) != 0) return true;
+  exists = OnDrive(drive, [&] { return FindFirst(target, 0); }) == 0;
+  if (!exists) return true;
   int month = 0, day = 0, year = 0;
   const std::int32_t existing = DayOf(drive, target, month, day, year);
   if (existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
@@ -119,7 +122,8 @@ void RestoreFrom(const std::string& source, const std::string& target, const std
     return Skip(target, "Its copy is not on the backup disk.");
   }
   if (!MakeDirectoryChain(target)) return;
-  if (MayReplace(source, target, name)) CopyBack(source, target);
+  bool exists = false;
+  if (MayReplace(source, target, name, exists)) CopyBack(source, target, exists);
 }
 
 }  // namespace

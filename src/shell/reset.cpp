@@ -31,21 +31,17 @@ void SetHomeDrive() {
 void WriteTest() {
   ArmHandler(Handler::HomeDirFallback);
   S.HomeDir.clear();
-  bool created = false;
   try {
+    // Written beside the name and dropped, never put in place: a file of the user's
+    // that happens to be called so is never emptied or deleted.
     std::optional<TextFile> junk;
-    Guarded([&] { junk.emplace(kJunkFile, OpenMode::Output); });
-    created = true;
+    Guarded([&] { junk.emplace(kJunkFile, OpenMode::Replace); });
     Guarded([&] { junk->WriteLine("Junk"); });
-    Guarded([&] { junk->Close(); });
-    Guarded([] { Kill(kJunkFile); });
-    created = false;
+    junk->Discard();
   } catch (const WriteTestEnd&) {
-    if (created) QuietKill(kJunkFile);  // a later step failed: leave nothing behind
   } catch (const DosFailure& failure) {
     // The fallback home could not be made either. Go on with it as set, so the rest
     // of the state is built, and tell the user.
-    if (created) QuietKill(kJunkFile);
     DisarmHandler();
     ReportFailure(failure);
   }

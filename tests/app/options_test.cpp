@@ -48,6 +48,23 @@ TEST(Options, DrivesAndFloppies) {
   EXPECT_TRUE(o.drives[3].readOnly);
 }
 
+TEST(Options, ImageDisksAndOneImageOrDevice) {
+  TempFolder dir;
+  std::string d = dir.path().string();
+  std::ofstream(dir / "disk.img") << "an image";
+  HostOptions o = ParseOptions(Args(d, {"--floppy", "A=$DIR,720,img", "--floppy", "B=$DIR/disk.img",
+                                        "--floppy", "E=$DIR/disk.img,ro"}));
+  ASSERT_EQ(o.drives.size(), 3u);
+  EXPECT_EQ(o.drives[0].disks, DiskKind::Images);
+  EXPECT_EQ(o.drives[0].sizeKB, 720);
+  EXPECT_EQ(o.drives[1].disks, DiskKind::File);
+  EXPECT_EQ(o.drives[1].hostDir, d + "/disk.img");
+  EXPECT_FALSE(o.drives[1].readOnly);
+  EXPECT_EQ(o.drives[2].disks, DiskKind::File);
+  EXPECT_TRUE(o.drives[2].readOnly);
+  EXPECT_EQ(ParseOptions(Args(d, {"--floppy", "A=$DIR"})).drives[0].disks, DiskKind::Folders);
+}
+
 TEST(Options, OtherSettings) {
   HostOptions o = ParseOptions({"--printer", "out.prn", "--headless", "-", "--scale", "3",
                                 "--memory=512", "--no-mouse", "--help", "--version"});
@@ -80,13 +97,15 @@ TEST(Options, FaultsAreNamed) {
       {{"--floppy", "A=$DIR,1000"}, "unknown disk size 1000"},
       {{"--floppy", "A=$DIR,360,720"}, "drive A: has two sizes, 360 and 720; give one"},
       {{"--floppy", "A=$DIR,1440,ro,1440"}, "has two sizes"},
-      {{"--floppy", "A=$DIR/file.img"}, "file.img of drive A: is a file, not a folder"},
       {{"--drive", "C=$DIR/file.img,ro"}, "is a file, not a folder"},
       {{"--drive", "C=/dev/null"}, "/dev/null of drive C: is a device, not a folder"},
       {{"--drive", "C=$DIR/broken"}, "broken of drive C: is a broken link"},
       {{"--drive", "C=$DIR,720"}, "unknown setting \"720\""},
       {{"--floppy", "A=$DIR,rw"}, "unknown setting \"rw\""},
       {{"--drive", "C=$DIR", "--floppy", "c=$DIR"}, "drive C: is given twice"},
+      {{"--floppy", "A=$DIR/file.img,720"}, "has the size its boot sector gives"},
+      {{"--floppy", "A=/dev/null"}, "/dev/null of drive A: is a device, not a folder"},
+      {{"--drive", "C=$DIR,img"}, "unknown setting \"img\""},
       {{"--scale", "0"}, "--scale: \"0\" is not a number from 1"},
       {{"--scale", "two"}, "--scale: \"two\""},
       {{"--memory", "-5"}, "--memory"},
@@ -100,6 +119,30 @@ TEST(Options, FaultsAreNamed) {
       ADD_FAILURE() << "accepted: " << c.args[0];
     } catch (const OptionError& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.named)) << c.args[0];
+    }
+  }
+}
+
+// An argument quoted in a message shows its control characters as codes, so the
+// message stays one line.
+TEST(Options, AFaultNamedWithControlCharactersStaysOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{"--\nemory=640"}, "unknown option --\\x0Aemory"},
+      {{"stray\r\x1b[2J"}, "unexpected argument \"stray\\x0D\\x1B[2J\""},
+      {{"--scale", "2\n"}, "--scale: \"2\\x0A\""},
+      {{"--drive", "C=.,r\to"}, "unknown setting \"r\\x09o\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const OptionError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.named));
+      EXPECT_EQ(std::string(e.what()).find_first_of("\n\r\x1b\t"), std::string::npos);
     }
   }
 }

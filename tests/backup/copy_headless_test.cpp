@@ -1,12 +1,14 @@
 // Whole-program backups from C: to the 1440 KB floppy A:, through the dialog, the
-// scan, the search, the sort and the copy passes.
+// scan, the search, the sort and the copy passes; A:'s disks are folders or FAT12 images.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "support/fat_tools.h"
 #include "support/headless.h"
 
 namespace corvane {
@@ -25,9 +27,20 @@ constexpr const char* kStart = "clock 2020-01-01 12:00:00\nkey Alt+B\n";
 constexpr const char* kWithoutQuestions =
     "clock 2020-01-01 12:00:00\nkey Alt+B\nkey F6\nkey Enter\n";
 
-struct BackupToFloppy : ::testing::Test {
+struct BackupToFloppy : ::testing::TestWithParam<bool> {
   TempFolder dir;
   int made = 0;
+
+  bool Images() const { return GetParam(); }
+  void SetUp() override {
+    if (Images() && !testing::HaveFatTools()) GTEST_SKIP() << "mtools and dosfstools are needed";
+  }
+  // C: and A: in the folder `at`, A: of folders or of images.
+  std::vector<std::string> Drives(const fs::path& at) const {
+    fs::create_directories(at / "C");
+    fs::create_directories(at / "A");
+    return {"--drive", "C=$DIR/C", "--floppy", Images() ? "A=$DIR/A,img" : "A=$DIR/A"};
+  }
 
   // A file of `size` bytes below C:, each with bytes and a date of its own.
   void MakeFile(const std::string& path, std::size_t size) {
@@ -38,34 +51,53 @@ struct BackupToFloppy : ::testing::Test {
   }
 
   void Run(const std::string& script) {
-    testing::HeadlessRun run = RunHeadless(dir, script);
+    testing::HeadlessRun run = RunHeadless(dir, script, Drives(dir));
     ASSERT_EQ(run.status, 0) << run.message;
   }
 
-  std::string Disk(int n, const std::string& name) const {
-    return ReadText(dir / "A" / ("DISK0" + std::to_string(n)) / name);
-  }
+  std::string Disk(int n, const std::string& name) const { return ReadText(OnDisk(n, name)); }
 
-  // The copy has its source's bytes and modification time.
+  // The copy has its source's bytes and modification time (to two seconds on an image).
   void ExpectCopyOf(const std::string& source, const fs::path& copy) const {
     fs::path from = dir / "C" / source;
     ASSERT_TRUE(fs::exists(copy)) << copy;
     EXPECT_TRUE(ReadText(from) == ReadText(copy)) << copy;
-    EXPECT_EQ(fs::last_write_time(from), fs::last_write_time(copy)) << copy;
+    struct stat original {
+    }, copied{};
+    ::stat(from.c_str(), &original);
+    ::stat(copy.c_str(), &copied);
+    if (Images()) {
+      EXPECT_EQ(copied.st_mtime, original.st_mtime - original.st_mtime % 2) << copy;
+    } else {
+      EXPECT_EQ(fs::last_write_time(from), fs::last_write_time(copy)) << copy;
+    }
   }
-  fs::path OnDisk(int n, const std::string& name) const {
-    return dir / "A" / ("DISK0" + std::to_string(n)) / name;
+  fs::path OnDisk(int n, const std::string& name) const { return OnDiskOf(dir, n, name); }
+  // A file of disk n of A: in the folder `at`: the file itself, or from an image the copy
+  // that mtools takes out of it with its time (nothing when the image has no such file).
+  fs::path OnDiskOf(const fs::path& at, int n, const std::string& name) const {
+    std::string disk = "DISK0" + std::to_string(n);
+    if (!Images()) return at / "A" / disk / name;
+    fs::path out = at / "extracted" / disk / name;
+    fs::create_directories(out.parent_path());
+    fs::remove(out);
+    testing::Shell("mcopy -m -n -i " + testing::Quoted((at / "A" / (disk + ".IMG")).string()) +
+                   " ::/" + name + " " + testing::Quoted(out.string()));
+    return out;
   }
 };
 
-TEST_F(BackupToFloppy, AFirstBackupOfOneFile) {
+INSTANTIATE_TEST_SUITE_P(Disks, BackupToFloppy, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Images" : "Folders"; });
+
+TEST_P(BackupToFloppy, AFirstBackupOfOneFile) {
   MakeFile("AUTOEXEC.BAT", 300);
   Run(kWithoutQuestions);
   EXPECT_EQ(Disk(1, "FILELIST.CRV"), "C:\\AUTOEXEC.BAT\r\nAUTOEXEC.BAT\r\n");
   ExpectCopyOf("AUTOEXEC.BAT", OnDisk(1, "AUTOEXEC.BAT"));
 }
 
-TEST_F(BackupToFloppy, TwoFilesOfOneNameAndTheSamePathsAgain) {
+TEST_P(BackupToFloppy, TwoFilesOfOneNameAndTheSamePathsAgain) {
   MakeFile("A/README.TXT", 2000);
   MakeFile("B/README.TXT", 1000);
   Run(kWithoutQuestions);
@@ -82,7 +114,7 @@ TEST_F(BackupToFloppy, TwoFilesOfOneNameAndTheSamePathsAgain) {
   EXPECT_FALSE(fs::exists(OnDisk(1, "F0000002.CVN")));
 }
 
-TEST_F(BackupToFloppy, FilesSpanTwoDisksLargestFirst) {
+TEST_P(BackupToFloppy, FilesSpanTwoDisksLargestFirst) {
   MakeFile("F600.DAT", 600000);
   MakeFile("F50.DAT", 50000);
   MakeFile("F900.DAT", 900000);
@@ -102,7 +134,7 @@ TEST_F(BackupToFloppy, FilesSpanTwoDisksLargestFirst) {
   EXPECT_THAT(ReadText(dir / "progress.txt"), HasSubstr(" 100% finished."));
 }
 
-TEST_F(BackupToFloppy, AFileTooBigForTheDisk) {
+TEST_P(BackupToFloppy, AFileTooBigForTheDisk) {
   struct Case {
     std::string answer;
     bool inOverflow, smallCopied;
@@ -115,7 +147,8 @@ TEST_F(BackupToFloppy, AFileTooBigForTheDisk) {
     std::ofstream(fresh / "C" / "HUGE.DAT", std::ios::binary) << std::string(1500000, 'h');
     std::ofstream(fresh / "C" / "SMALL.DAT", std::ios::binary) << "small";
     testing::HeadlessRun run = RunHeadless(
-        fresh, std::string(kWithoutQuestions) + "text $DIR/question.txt\nkey " + c.answer + "\n");
+        fresh, std::string(kWithoutQuestions) + "text $DIR/question.txt\nkey " + c.answer + "\n",
+        Drives(fresh));
     ASSERT_EQ(run.status, 0) << run.message;
     EXPECT_THAT(ReadText(fresh / "question.txt"),
                 HasSubstr("HUGE.DAT is too big for disk. Save to \\CRVNTEMP?"));
@@ -124,11 +157,11 @@ TEST_F(BackupToFloppy, AFileTooBigForTheDisk) {
       EXPECT_EQ(ReadText(fresh / "C" / "CRVNTEMP" / "FILELIST.CRV"),
                 "C:\\HUGE.DAT\r\nHUGE.DAT\r\n");
     }
-    EXPECT_EQ(fs::exists(fresh / "A" / "DISK01" / "SMALL.DAT"), c.smallCopied);
+    EXPECT_EQ(fs::exists(OnDiskOf(fresh, 1, "SMALL.DAT")), c.smallCopied);
   }
 }
 
-TEST_F(BackupToFloppy, AllAnswersEveryQuestionAtOnce) {
+TEST_P(BackupToFloppy, AllAnswersEveryQuestionAtOnce) {
   MakeFile("ONE.DAT", 300);
   MakeFile("TWO.DAT", 200);
   MakeFile("THREE.DAT", 100);
@@ -138,7 +171,7 @@ TEST_F(BackupToFloppy, AllAnswersEveryQuestionAtOnce) {
   for (const char* name : {"ONE.DAT", "TWO.DAT", "THREE.DAT"}) ExpectCopyOf(name, OnDisk(1, name));
 }
 
-TEST_F(BackupToFloppy, EscInAPassEndsTheBackupKeepingWhatWasCopied) {
+TEST_P(BackupToFloppy, EscInAPassEndsTheBackupKeepingWhatWasCopied) {
   MakeFile("ONE.DAT", 300);
   MakeFile("TWO.DAT", 200);
   Run(std::string(kStart) + "key Enter\nkey y\nbusy key Esc\ntext $DIR/after.txt\n");

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dos/dos.h"
 
@@ -27,6 +29,20 @@ inline int StatementCode(const std::function<void()>& s) {
 }
 inline int CriticalCode(const std::function<void()>& s) {
   return FailureCode<CriticalError>(s);
+}
+
+// Every way the services write to A: (its IN.TXT, C:\SRC.TXT copied onto it).
+inline std::vector<std::pair<const char*, std::function<void()>>> WritesToA() {
+  return {
+      {"Kill", [] { Kill("A:\\IN.TXT"); }},
+      {"MkDir", [] { MkDir("A:\\NEW"); }},
+      {"Name", [] { Name("A:\\IN.TXT", "A:\\OUT.TXT"); }},
+      {"Output", [] { TextFile("A:\\IN.TXT", OpenMode::Output); }},
+      {"Append", [] { TextFile("A:\\NEW.TXT", OpenMode::Append); }},
+      {"Replace", [] { TextFile("A:\\IN.TXT", OpenMode::Replace); }},
+      {"CopyFile", [] { CopyFile("C:\\SRC.TXT", "A:\\IN.TXT"); }},
+      {"SafeCopyFile", [] { SafeCopyFile("C:\\SRC.TXT", "A:\\IN.TXT"); }},
+  };
 }
 
 class DosTest : public ::testing::Test {

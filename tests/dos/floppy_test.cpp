@@ -129,15 +129,7 @@ TEST_F(FloppyTest, AWriteProtectedDiskReadsButEveryWriteIsACriticalError) {
   TextFile in("A:\\IN.TXT", OpenMode::Input);
   EXPECT_EQ(in.ReadLine(), "line");
   EXPECT_EQ(CopyFile("A:\\IN.TXT", "C:\\COPY.TXT"), 0);
-  std::vector<std::pair<const char*, std::function<void()>>> writes = {
-      {"Kill", [] { Kill("A:\\IN.TXT"); }},
-      {"MkDir", [] { MkDir("A:\\NEW"); }},
-      {"Name", [] { Name("A:\\IN.TXT", "A:\\OUT.TXT"); }},
-      {"Output", [] { TextFile("A:\\IN.TXT", OpenMode::Output); }},
-      {"Append", [] { TextFile("A:\\NEW.TXT", OpenMode::Append); }},
-      {"CopyFile", [] { CopyFile("C:\\SRC.TXT", "A:\\IN.TXT"); }},
-  };
-  for (auto& [name, write] : writes) {
+  for (auto& [name, write] : testing::WritesToA()) {
     SCOPED_TRACE(name);
     EXPECT_EQ(CriticalCode(write), 70);
   }

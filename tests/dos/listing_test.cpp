@@ -106,8 +106,17 @@ TEST_F(ListingTest, KeptListingsMatchAFreshReadingAfterEveryOwnChange) {
     change();
     EXPECT_TRUE(Kept("c/DIR"));
     std::vector<std::string> kept = Names("C:\\DIR\\*.*");
+    // Aliases reach the same files, those shown under their plain names included.
+    auto reached = [] {
+      std::string files;
+      for (const char* host : {"readme.txt", "long name.txt", "long name 2.txt"})
+        files += std::to_string(FileExists("C:\\DIR\\" + AliasOf(host)));
+      return files;
+    };
+    std::string keptReach = reached();
     ForgetAllListings();
     EXPECT_EQ(kept, Names("C:\\DIR\\*.*"));
+    EXPECT_EQ(keptReach, reached());
     Age("c/DIR");
     Names("C:\\DIR\\*.*");
   }

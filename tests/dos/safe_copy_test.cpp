@@ -111,9 +111,9 @@ TEST_P(SafeCopyTest, AFloppyWithoutRoomForBothCopiesSaysSoAndChangesNothing) {
   EXPECT_EQ(Names("a/DISK01"), (std::set<std::string>{"FILL.DAT", "OLD.DAT"}));
   EXPECT_EQ(CopyFile("C:\\NEW.DAT", "A:\\OLD.DAT"), 0);
   EXPECT_EQ(Contents("a/DISK01/OLD.DAT"), std::string(600 * kCluster, 'n'));
-  // A new file that does not fit, or one that would not fit even in place, is refused
-  // as no room at all, and not begun.
-  EXPECT_EQ(SafeCopyFile("C:\\NEW.DAT", "A:\\OTHER.DAT"), kNoRoom);
+  // A new file that does not fit is refused the same way, and not begun; a copy that
+  // would not fit even in place is refused as no room at all.
+  EXPECT_EQ(SafeCopyFile("C:\\NEW.DAT", "A:\\OTHER.DAT"), kNoRoomBeside);
   EXPECT_FALSE(HostExists("a/DISK01/OTHER.DAT"));
   MakeFile("c/HUGE.DAT", 1000 * kCluster, 'h');
   EXPECT_EQ(SafeCopyFile("C:\\HUGE.DAT", "A:\\OLD.DAT"), kNoRoom);
@@ -125,7 +125,7 @@ TEST_P(SafeCopyTest, AFullRootRefusesANewFileAndANamedScratchFile) {
   for (int i = 0; i < 223; ++i) MakeFile("a/DISK01/F" + std::to_string(i) + ".DAT", 1);
   MakeFile("a/DISK01/OLD.DAT", 1, 'o');  // 224 entries: the root is full
   MakeFile("c/NEW.DAT", 100, 'n');
-  EXPECT_EQ(SafeCopyFile("C:\\NEW.DAT", "A:\\MORE.DAT"), kNoRoom);
+  EXPECT_EQ(SafeCopyFile("C:\\NEW.DAT", "A:\\MORE.DAT"), kNoRoomBeside);
   // Replacing needs no entry of its own, unless the scratch file takes one.
   EXPECT_EQ(SafeCopyFile("C:\\NEW.DAT", "A:\\OLD.DAT"), GetParam() ? 0 : kNoRoomBeside);
   EXPECT_EQ(Contents("a/DISK01/OLD.DAT"), GetParam() ? std::string(100, 'n') : "o");

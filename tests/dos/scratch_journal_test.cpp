@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "dos/dos_fixture.h"
 #include "dos/drives.h"
+#include "dos/host_calls.h"
 
 namespace corvane {
 namespace {
@@ -66,6 +68,25 @@ TEST_F(ScratchJournalTest, ANamedScratchFileIsNotedWhileItExists) {
   }
   EXPECT_EQ(Names("c"), (std::set<std::string>{"LIST.DAT"}));
   EXPECT_EQ(Journals(), "");
+}
+
+// A scratch file that cannot be removed at once stays noted, and the next start removes it.
+TEST_F(ScratchJournalTest, AScratchFileThatCouldNotBeRemovedGoesAtTheNextStart) {
+  FindDrive('C')->namelessScratch = false;
+  UseScratchJournal(JournalFolder());
+  MakeFileWith("c/LIST.DAT", "old");
+  {
+    TextFile out("C:\\LIST.DAT", OpenMode::Replace);
+    out.WriteLine("new");
+    sys::FailCall(1, EIO);  // the removal
+    out.Discard();
+    sys::FailCall(0, 0);
+  }
+  EXPECT_EQ(Names("c").size(), 2u);
+  EXPECT_NE(Journals().find("/c/.crvn-scratch-"), std::string::npos);
+  UseScratchJournal(JournalFolder());
+  EXPECT_EQ(Names("c"), (std::set<std::string>{"LIST.DAT"}));
+  EXPECT_EQ(Contents("c/LIST.DAT"), "old");
 }
 
 TEST_F(ScratchJournalTest, TheNextStartRemovesTheScratchFilesOfAKilledRun) {

@@ -245,12 +245,21 @@ TEST_F(ShellDiskTest, PreBackupResetWithoutItsMouseFileAsksTheDriver) {
   EXPECT_EQ(host.waitingPolls, 1);  // the backup dialog's only: no message
 }
 
-// The file is seen while the reset runs: here the write test fails, the fallback home
-// cannot be made, and its message box is up while the mouse file still waits.
+// The file is seen while the reset runs: here the write test fails (the current
+// directory has moved to a write-protected drive), the fallback home cannot be made,
+// and its message box is up while the mouse file still waits in the old home.
 TEST_F(ShellDiskTest, MouseFileExistsWhileThePreBackupResetRuns) {
+  MakeFolder("e");
+  Mount({{'C', "c", false, false, 1440},
+         {'D', "d", false, false, 1440},
+         {'E', "e", true, false, 1440},
+         {'A', "a", false, true, 1440}},
+        "d");
   ResetProgramState();
-  MakeFolder("d/JUNKASDF");              // the test file cannot be created ...
-  MakeFileWith("c/CRVN", "in the way");  // ... nor the fallback home
+  ASSERT_EQ(S.HomeDir, "");
+  SelectDrive("E");
+  MakeFileWith("c/CRVN", "in the way");  // the fallback home cannot be made
+  S.HomeDir = "D:\\";
   S.MouseFlag = 2;
   std::string during;
   host.Then([&] { during = Contents("d/CRVNMOUS.DAT"); });
@@ -261,7 +270,17 @@ TEST_F(ShellDiskTest, MouseFileExistsWhileThePreBackupResetRuns) {
   EXPECT_EQ(S.MouseFlag, 2);
   EXPECT_EQ(S.HomeDir, "C:\\crvn\\");
   EXPECT_FALSE(HostExists("d/CRVNMOUS.DAT"));
-  EXPECT_TRUE(fs::is_directory(Host("d/JUNKASDF")));
+}
+
+// The write test never touches a file of the user's that carries its name.
+TEST_F(ShellDiskTest, AUserFileNamedLikeTheTestFileIsLeftAsItIs) {
+  MakeFileWith("d/JUNKASDF", "the user's own");
+  ResetProgramState();
+  EXPECT_EQ(S.HomeDir, "");
+  EXPECT_EQ(Contents("d/JUNKASDF"), "the user's own");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Host("d"))) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 std::string CurrentDrive() {

@@ -1,0 +1,165 @@
+// Copies to, from and between image drives, keeping the modification time as FAT holds
+// it: onto an image the source's time rounded down to an even second, from an image the
+// stored time.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "dos/dos.h"
+#include "dos/dos_date.h"
+#include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_files.h"
+#include "dos/image_services.h"
+#include "dos/resolve.h"
+#include "dos/scratch.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t kStep = 64 * 1024;
+
+char* StepBuffer() {
+  static const std::unique_ptr<char[]> buffer(new char[kStep]);
+  return buffer.get();
+}
+
+struct Source {
+  Fd host;
+  ImageLocated image;
+  std::unique_ptr<FatReader> reader;
+  std::uint64_t size = 0;
+  std::uint16_t time = 0, date = 0;
+
+  DosStatus Open(const std::string& path) {
+    if (OnImage(path)) {
+      DosStatus status = LocateOnImage(path, image);
+      if (status == DosStatus::Ok) status = OpenImageFile(image, reader);
+      if (status != DosStatus::Ok) return status;
+      size = reader->Size();
+      time = image.entry->time;
+      date = image.entry->date;
+      return DosStatus::Ok;
+    }
+    Located where;
+    struct stat st {};
+    DosStatus status = Locate(path, where);
+    if (status == DosStatus::Ok) status = OpenLocatedFile(where, host, &st);
+    if (status != DosStatus::Ok) return status;
+    size = static_cast<std::uint64_t>(st.st_size);
+    PackDosTime(st.st_mtime, time, date);
+    return DosStatus::Ok;
+  }
+  const ImageLocated* OnImageAt() const { return reader != nullptr ? &image : nullptr; }
+  // The bytes read; -1 when the read failed.
+  ssize_t Read(char* into, std::size_t count) {
+    if (reader != nullptr) return static_cast<ssize_t>(reader->Read(into, count));
+    for (;;) {
+      ssize_t got = sys::read(host.Get(), into, count);
+      if (got >= 0 || errno != EINTR) {
+        if (got < 0) StatusOfErrno(errno);
+        return got;
+      }
+    }
+  }
+};
+
+// The target of a copy; a safe one is written beside the file it replaces and takes its
+// place only when complete.
+struct Target {
+  bool safe = false;
+  Located host;  // on a folder disk: where it goes, the writer, the scratch file
+  FileWriter file;
+  Scratch scratch;
+  std::unique_ptr<FatWriter> image;
+
+  DosStatus Create(const std::string& path, const Source& source) {
+    if (OnImage(path)) {
+      ImageLocated where;
+      DosStatus status = LocateOnImage(path, where);
+      if (status != DosStatus::Ok) return status;
+      return safe ? ReplaceImageFile(where, source.size, image, source.OnImageAt())
+                  : CreateImageFile(where, CreateMode::Truncate, false, image, source.OnImageAt());
+    }
+    DosStatus status = Locate(path, host);
+    if (status != DosStatus::Ok) return status;
+    if (!safe) return CreateLocated(host, CreateMode::Truncate, file);
+    bool exists = false;
+    struct stat st {};
+    status = ReplaceableTarget(host, exists, st);
+    return status == DosStatus::Ok ? OpenScratch(host, source.size, file, scratch) : status;
+  }
+  DosStatus Write(const char* data, std::size_t count) {
+    return image != nullptr ? image->Write(data, count) : file.Write(data, count);
+  }
+  // A plain copy that failed stays, closed, as far as it came.
+  void Stop() {
+    if (safe) return;
+    std::uint16_t time = 0, date = 0;
+    DosTimeNow(time, date);
+    if (image != nullptr) image->Commit(time, date);
+  }
+  // Complete: the source's time, and a safe copy put in its place.
+  DosStatus Finish(const Source& source) {
+    if (image != nullptr) {
+      image->Commit(source.time, source.date);
+      return DosStatus::Ok;
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {UnpackDosTime(source.time, source.date), 0}};
+    if (sys::futimens(file.fd.Get(), times) != 0) return DosStatus::AccessDenied;
+    DosStatus status = safe ? PutInPlace(host, file, scratch) : DosStatus::Ok;
+    if (status != DosStatus::Ok) return status;
+    return file.fd.Close() ? DosStatus::Ok : DosStatus::AccessDenied;
+  }
+};
+
+// The DOS code for a source that cannot be opened.
+int SourceCode(DosStatus status) {
+  bool own = status == DosStatus::FileNotFound || status == DosStatus::PathNotFound ||
+             status == DosStatus::TooManyFiles;
+  return static_cast<int>(own ? status : DosStatus::AccessDenied);
+}
+
+// The code of a failed copy: a safe one that found no room says so.
+int FailureCode(bool safe, DosStatus status) {
+  bool noRoom = status == DosStatus::DiskFull || status == DosStatus::DirectoryFull;
+  return safe && noRoom ? kNoRoomBeside : -1;
+}
+
+int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe) {
+  Source source;
+  DosStatus status = source.Open(sourcePath);
+  if (status != DosStatus::Ok) return SourceCode(status);
+  Target target;
+  target.safe = safe;
+  status = target.Create(targetPath, source);
+  if (status != DosStatus::Ok) return FailureCode(safe, status);
+  char* buffer = StepBuffer();
+  for (;;) {
+    ssize_t got = source.Read(buffer, kStep);
+    status =
+        got < 0 ? DosStatus::AccessDenied : target.Write(buffer, static_cast<std::size_t>(got));
+    if (status != DosStatus::Ok) {
+      target.Stop();
+      return FailureCode(safe, status);
+    }
+    if (static_cast<std::size_t>(got) < kStep) break;
+  }
+  status = target.Finish(source);
+  return status == DosStatus::Ok ? 0 : FailureCode(safe, status);
+}
+
+}  // namespace
+
+int CopyWithImages(const std::string& source, const std::string& target) {
+  return Copy(source, target, false);
+}
+
+int SafeCopyWithImages(const std::string& source, const std::string& target) {
+  return Copy(source, target, true);
+}
+
+}  // namespace corvane

@@ -1,0 +1,318 @@
+// Damaged images give DOS failures or critical errors, never a crash, a hang or a write
+// outside the image; a program stopped at any host call leaves at worst clusters that
+// no file owns.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "dos/fat_dir.h"
+#include "dos/fat_walk.h"
+#include "dos/host_calls.h"
+#include "dos/image_fixture.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FsckFindings;
+using testing::ImageTest;
+
+// Where the files of the base image are.
+struct Places {
+  FatLayout layout;
+  FatEntry a, sub, b;
+};
+
+Places PlacesOf(const std::string& image) {
+  FatDisk disk(reinterpret_cast<const std::uint8_t*>(image.data()), image.size(), false);
+  Places p;
+  p.layout = disk.Layout();
+  std::vector<FatEntry> root = ListDir(disk, FatDir{});
+  p.a = *FindEntry(root, "A.TXT");
+  p.sub = *FindEntry(root, "SUB");
+  std::vector<FatEntry> inner = ListDir(disk, FatDir{p.sub.cluster});
+  p.b = *FindEntry(inner, "B.TXT");
+  return p;
+}
+
+std::uint8_t* At(std::string& image, std::uint64_t offset) {
+  return reinterpret_cast<std::uint8_t*>(image.data()) + offset;
+}
+
+// Sets a FAT entry in both copies.
+void SetFat(std::string& image, const FatLayout& l, std::uint16_t cluster, std::uint16_t value) {
+  for (std::uint32_t copy = 0; copy < l.fatCount; ++copy) {
+    std::uint8_t* p = At(image, l.FatOffset(copy) + cluster + cluster / 2);
+    if ((cluster & 1) != 0) {
+      p[0] = static_cast<std::uint8_t>((p[0] & 0x0F) | ((value & 0x0F) << 4));
+      p[1] = static_cast<std::uint8_t>(value >> 4);
+    } else {
+      p[0] = static_cast<std::uint8_t>(value);
+      p[1] = static_cast<std::uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
+    }
+  }
+}
+
+class ImageDamageTest : public ImageTest {
+ protected:
+  // A 360 KB disk of the program's own: A.TXT of three clusters and C.TXT in the root,
+  // B.TXT of two clusters in SUB.
+  std::string BaseImage() {
+    MountImages(360);
+    MakeFile("c/A.TXT", 2500, 'a');
+    MakeFile("c/B.TXT", 1500, 'b');
+    MakeFileWith("c/C.TXT", "c\r\n");
+    MkDir("A:\\SUB");
+    EXPECT_EQ(CopyFile("C:\\A.TXT", "A:\\A.TXT"), 0);
+    EXPECT_EQ(CopyFile("C:\\C.TXT", "A:\\C.TXT"), 0);
+    EXPECT_EQ(CopyFile("C:\\B.TXT", "A:\\SUB\\B.TXT"), 0);
+    EjectDisk('A');
+    return Contents(Image());
+  }
+
+  // Every service on every name of the disk, and changes to it; failures are expected.
+  void UseEveryService() {
+    MakeFileWith("c/NEW.TXT", std::string(3000, 'n'));
+    std::uint16_t f = 0, t = 0, b = 0, s = 0;
+    std::vector<std::function<void()>> uses = {
+        [&] { DiskFreeSpace("A", f, t, b, s); },
+        [] {
+          for (int code = FindFirst("A:\\*.*", 16); code == 0; code = FindNext()) {
+            FoundAttribute();
+            FoundName();
+          }
+        },
+        [] { FindFirst("A:\\SUB\\*.*", 16); },
+        [] { DirExists("A:\\SUB"); },
+        [] { FileExists("A:\\SUB\\B.TXT"); },
+        [] {
+          int m = 0, d = 0, y = 0;
+          FileDate("A:\\A.TXT", m, d, y);
+        },
+        [] { CopyFile("A:\\A.TXT", "C:\\OUT.TXT"); },
+        [] { CopyFile("A:\\SUB\\B.TXT", "C:\\OUT.TXT"); },
+        [] {
+          TextFile in("A:\\C.TXT", OpenMode::Input);
+          while (!in.Eof()) in.ReadLine();
+        },
+        [] { CopyFile("C:\\NEW.TXT", "A:\\NEW.TXT"); },
+        [] { CopyFile("C:\\NEW.TXT", "A:\\A.TXT"); },
+        [] { SafeCopyFile("C:\\NEW.TXT", "A:\\SUB\\B.TXT"); },
+        [] {
+          TextFile log("A:\\SUB\\LOG.TXT", OpenMode::Append);
+          log.WriteLine("log");
+        },
+        [] { Name("A:\\C.TXT", "A:\\SUB\\C.TXT"); },
+        [] { MkDir("A:\\SUB\\DEEPER"); },
+        [] { Kill("A:\\*.*"); },
+        [] { Kill("A:\\SUB\\*.*"); },
+    };
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+      SCOPED_TRACE(i);
+      try {
+        uses[i]();
+      } catch (const DosFailure&) {
+      }
+    }
+  }
+};
+
+TEST_F(ImageDamageTest, DamagedImagesGiveDosOrCriticalErrorsOnly) {
+  const std::string base = BaseImage();
+  const Places p = PlacesOf(base);
+  const FatLayout& l = p.layout;
+  const std::uint16_t past = static_cast<std::uint16_t>(l.LastCluster() + 1);
+  const std::uint16_t aLast = static_cast<std::uint16_t>(p.a.cluster + 2);
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    bool formatted;  // the disk still has a usable boot sector and FAT
+    bool aReads;     // A.TXT still reads back whole
+  } cases[] = {
+      {"a FAT loop", [&](std::string& i) { SetFat(i, l, aLast, p.a.cluster); }, true, false},
+      {"a chain into itself", [&](std::string& i) { SetFat(i, l, p.a.cluster, p.a.cluster); }, true,
+       false},
+      {"a chain past the end", [&](std::string& i) { SetFat(i, l, p.a.cluster, past); }, true,
+       false},
+      {"cluster 0 in a chain", [&](std::string& i) { SetFat(i, l, p.a.cluster, 0); }, true, false},
+      {"cluster 1 in a chain", [&](std::string& i) { SetFat(i, l, p.a.cluster, 1); }, true, false},
+      {"a bad cluster in a chain", [&](std::string& i) { SetFat(i, l, p.a.cluster, 0xFF7); }, true,
+       false},
+      {"an entry pointing past the disk",
+       [&](std::string& i) { PutLe16(At(i, p.a.slot + 26), 4000); }, true, false},
+      {"an entry of cluster 1", [&](std::string& i) { PutLe16(At(i, p.a.slot + 26), 1); }, true,
+       false},
+      {"a size beyond its chain", [&](std::string& i) { PutLe32(At(i, p.a.slot + 28), 9000000); },
+       true, false},
+      {"a size and no cluster", [&](std::string& i) { PutLe16(At(i, p.a.slot + 26), 0); }, true,
+       false},
+      {"a directory pointing past the disk",
+       [&](std::string& i) { PutLe16(At(i, p.sub.slot + 26), 4000); }, true, true},
+      {"a directory at the root's cluster 0",
+       [&](std::string& i) { PutLe16(At(i, p.sub.slot + 26), 0); }, true, true},
+      {"a directory whose chain loops",
+       [&](std::string& i) { SetFat(i, l, p.sub.cluster, p.sub.cluster); }, true, true},
+      {"a directory that holds itself",
+       [&](std::string& i) {
+         At(i, p.b.slot)[11] = kAttrDirectory;
+         PutLe16(At(i, p.b.slot + 26), p.sub.cluster);
+       },
+       true, true},
+      {"zero sectors per cluster", [](std::string& i) { i[13] = 0; }, false, false},
+      {"zero bytes per sector", [](std::string& i) { i[11] = i[12] = 0; }, false, false},
+      {"a FAT larger than the disk", [](std::string& i) { i[22] = i[23] = '\xFF'; }, false, false},
+      {"more sectors than the image has", [](std::string& i) { PutLe16(At(i, 19), 1000); }, true,
+       true},
+      {"a truncated image", [](std::string& i) { i.resize(8192); }, true, false},
+      {"an image cut inside its FAT", [](std::string& i) { i.resize(1000); }, false, false},
+      {"only a boot sector", [](std::string& i) { i.resize(512); }, false, false},
+      {"an empty file", [](std::string& i) { i.clear(); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string image = base;
+    c.damage(image);
+    // The reader on its own, as the fuzz target drives it.
+    ImageWalk walk = WalkImage(reinterpret_cast<const std::uint8_t*>(image.data()), image.size());
+    EXPECT_EQ(walk.directories > 0, c.formatted);
+    EXPECT_TRUE(c.aReads || walk.failures > 0);
+    // The program's services on it.
+    fs::remove(Host("damaged.img"));
+    MakeFileWith("damaged.img", image);
+    MountFile("damaged.img");
+    std::uint16_t f = 0, t = 0, b = 0, s = 0;
+    EXPECT_EQ(testing::CriticalCode([&] { DiskFreeSpace("A", f, t, b, s); }),
+              c.formatted ? 0 : kErrDeviceIo);
+    int copied = 1;
+    int critical = testing::CriticalCode([&] { copied = CopyFile("A:\\A.TXT", "C:\\READ.TXT"); });
+    if (c.aReads) {
+      EXPECT_EQ(copied, 0);
+      EXPECT_TRUE(Contents("c/READ.TXT") == Contents("c/A.TXT"));
+    } else {
+      EXPECT_TRUE(critical != 0 || copied != 0);
+    }
+    UseEveryService();
+    EjectDisk('A');
+    EXPECT_EQ(fs::file_size(Host("damaged.img")), image.size()) << "a write outside the image";
+  }
+}
+
+TEST_F(ImageDamageTest, EntriesPastAnEndMarkStayFree) {
+  std::string image = BaseImage();
+  const Places p = PlacesOf(image);
+  // A stray entry after the root's end mark, as a careless writer leaves one.
+  std::uint64_t stray = p.layout.RootOffset() + 5 * 32;
+  std::memcpy(At(image, stray), "STRAY   TXT", 11);
+  std::ofstream(Image(), std::ios::binary | std::ios::trunc) << image;
+  MountImages(360);
+  EXPECT_EQ(FileExists("A:\\STRAY.TXT"), 0);
+  ASSERT_EQ(CopyFile("C:\\C.TXT", "A:\\D.TXT"), 0);
+  EXPECT_EQ(FileExists("A:\\STRAY.TXT"), 0);
+  EjectDisk('A');
+  EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
+}
+
+// A stop at any host call of a change (as a kill would leave the image: nothing of
+// what came after reaches it) leaves at worst clusters that no file owns; the files the
+// change does not touch read back whole, and a file replaced beside is old or new.
+TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
+  const std::string base = BaseImage();
+  MakeFile("c/BIG.BIN", 20000, 'g');
+  MakeFile("c/SMALL.TXT", 700, 's');
+  const std::string a = Contents("c/A.TXT"), b = Contents("c/B.TXT"), c3 = "c\r\n";
+  auto none = [] {};
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;  // not stopped
+    std::function<void()> change;
+    std::map<std::string, std::vector<std::string>> kept;  // image path: what it may hold
+  } cases[] = {
+      {"a new file",
+       none,
+       [] { CopyFile("C:\\BIG.BIN", "A:\\BIG.BIN"); },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a file copied over",
+       none,
+       [] { CopyFile("C:\\BIG.BIN", "A:\\A.TXT"); },
+       {{"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a file replaced beside",
+       none,
+       [] { SafeCopyFile("C:\\BIG.BIN", "A:\\SUB\\B.TXT"); },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b, std::string(20000, 'g')}}, {"C.TXT", {c3}}}},
+      {"a text file replaced",
+       none,
+       [] {
+         TextFile out("A:\\C.TXT", OpenMode::Replace);
+         out.Write(std::string(3000, 'r'));
+         out.Close();
+       },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3, std::string(3000, 'r')}}}},
+      {"a text file written",
+       none,
+       [] {
+         TextFile out("A:\\SUB\\NEW.TXT", OpenMode::Output);
+         out.Write(std::string(1000, 'o'));
+         out.Write(std::string(1000, 'p'));
+       },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a file deleted", none, [] { Kill("A:\\A.TXT"); }, {{"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a file moved",
+       none,
+       [] { Name("A:\\A.TXT", "A:\\SUB\\A.TXT"); },
+       {{"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a file moved over another",
+       none,
+       [] { Name("A:\\C.TXT", "A:\\SUB\\B.TXT"); },
+       {{"A.TXT", {a}}}},
+      {"a directory made",
+       none,
+       [] { MkDir("A:\\SUB\\NEWDIR"); },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+      {"a directory grown",
+       [] {  // SUB's one cluster full: ".", "..", B.TXT and 29 more
+         for (int i = 0; i < 29; ++i) CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
+       },
+       [] { CopyFile("C:\\SMALL.TXT", "A:\\SUB\\LAST.TXT"); },
+       {{"A.TXT", {a}}, {"SUB/B.TXT", {b}}, {"C.TXT", {c3}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      c.prepare();
+    };
+    fresh();
+    sys::ResetCalls();
+    c.change();
+    const std::uint64_t calls = sys::Calls();
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(n);
+      fresh();
+      sys::FailCall(n, EIO, true);
+      try {
+        c.change();
+      } catch (const DosFailure&) {
+      }
+      sys::FailCall(0, 0);
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      fs::remove_all(Host("out"));
+      ASSERT_EQ(testing::Shell("mcopy -s -n -i " + testing::Quoted(Image()) + " ::/ " +
+                               testing::Quoted(Host("out")))
+                    .status,
+                0);
+      for (const auto& [path, allowed] : c.kept) {
+        std::string now = Contents("out/" + path);
+        EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), now) != allowed.end())
+            << path << " holds " << now.size() << " bytes";
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane

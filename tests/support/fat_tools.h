@@ -1,0 +1,31 @@
+#pragma once
+// The packaged FAT tools (mtools, dosfstools) as judges of the images the program
+// writes, and as makers of the images it reads.
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+// Whether mformat, mcopy, mdir, mmd, mattrib, fsck.fat and mkfs.fat are all there.
+bool HaveFatTools();
+
+struct ShellRun {
+  int status = 0;
+  std::string output;  // standard output and error
+};
+// Runs a command through the shell, mtools told to take images of any geometry; the
+// output holds what it wrote to standard error too unless told otherwise.
+ShellRun Shell(const std::string& command, bool withErrors = true);
+std::string Quoted(const std::string& text);
+
+// What `fsck.fat -n` reports beyond its banner and its summary: empty for a clean image.
+std::vector<std::string> FsckFindings(const std::string& image);
+// Whether the findings are at most clusters that no file owns.
+bool OnlyLostClusters(const std::vector<std::string>& findings);
+
+// The 8.3 names of a directory of an image as `mdir` lists them, "." and ".." left out.
+std::vector<std::string> MdirNames(const std::string& image, const std::string& dir = "::/");
+// A file of an image as `mcopy` extracts it.
+std::string McopyOut(const std::string& image, const std::string& path);
+
+}  // namespace corvane::testing
