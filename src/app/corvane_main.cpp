@@ -38,7 +38,7 @@ std::string ReadScript(const std::string& path) {
 // Runs the program on this host; `quit` says how a run ends in which the program
 // quit by itself.
 template <class Quit>
-int RunProgram(Host& host, Quit quit) {
+HostEnd RunProgram(Host& host, Quit quit) {
   M.host = &host;
   HostEnd end;
   try {
@@ -53,11 +53,20 @@ int RunProgram(Host& host, Quit quit) {
   }
   M.host = nullptr;
   FlushDisks();
+  return end;
+}
+
+int Report(const HostEnd& end) {
   if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
   return end.status;
 }
 
 }  // namespace
+
+HostEnd RunScript(std::vector<ScriptCommand> script, HeadlessHost::Settings settings) {
+  HeadlessHost host(std::move(script), settings, ThisProgram());
+  return RunProgram(host, [&] { return host.ProgramQuit(); });
+}
 
 int CorvaneMain(int argc, char** argv) {
   M = Machine{};
@@ -101,10 +110,7 @@ int CorvaneMain(int argc, char** argv) {
   M.memoryKB = options.memoryKB;
   M.dataFolders = DataFolders(ExecutablePath());
 
-  if (options.headless) {
-    HeadlessHost host(std::move(script), {.mouse = !options.noMouse}, ThisProgram());
-    return RunProgram(host, [&] { return host.ProgramQuit(); });
-  }
+  if (options.headless) return Report(RunScript(std::move(script), {.mouse = !options.noMouse}));
   std::unique_ptr<SdlHost> window;
   try {
     window = std::make_unique<SdlHost>(SdlHost::Settings{options.scale, !options.noMouse},
@@ -112,7 +118,7 @@ int CorvaneMain(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return Fail(1, e.what());
   }
-  return RunProgram(*window, [] { return HostEnd{0, ""}; });
+  return Report(RunProgram(*window, [] { return HostEnd{0, ""}; }));
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -100,9 +101,23 @@ DriveSpec DriveOption(const std::string& option, const std::string& value, bool 
   return d;
 }
 
-}  // namespace
+// The message with every control character written as \xNN, so that an argument quoted
+// in it cannot break it over lines or send the terminal a command.
+std::string OneLine(std::string_view message) {
+  std::string text;
+  for (unsigned char c : message) {
+    if (c >= 0x20 && c != 0x7F) {
+      text += static_cast<char>(c);
+      continue;
+    }
+    char code[8];
+    std::snprintf(code, sizeof code, "\\x%02X", c);
+    text += code;
+  }
+  return text;
+}
 
-HostOptions ParseOptions(const std::vector<std::string>& args) {
+HostOptions Parse(const std::vector<std::string>& args) {
   HostOptions o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name = args[i], value;
@@ -161,6 +176,16 @@ HostOptions ParseOptions(const std::vector<std::string>& args) {
     }
   }
   return o;
+}
+
+}  // namespace
+
+HostOptions ParseOptions(const std::vector<std::string>& args) {
+  try {
+    return Parse(args);
+  } catch (const OptionError& e) {
+    throw OptionError(OneLine(e.what()));
+  }
 }
 
 std::string UsageText() {

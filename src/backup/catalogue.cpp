@@ -79,6 +79,7 @@ void ReadCatalogue(Catalogue& catalogue) {
       std::vector<std::string> read;
       TextFile input(file, OpenMode::Input);
       while (!input.Eof()) read.push_back(input.ReadLine());
+      catalogue.whole = input.ReadWhole();
       input.Close();
       return read;
     });
@@ -136,6 +137,8 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
   ReadCatalogue(catalogue);
+  if (!catalogue.whole || catalogue.lines.size() % 2 != 0)
+    throw FileError(kErrPathFileAccess, "Path/file access error");
   try {
     TextFile output(FilePath(catalogue), OpenMode::Append);
     output.Write(path + "\r\n" + storedName + "\r\n");
@@ -147,6 +150,16 @@ void AppendRecord(Catalogue& catalogue, const std::string& path, const std::stri
   catalogue.exists = true;
   Remember(catalogue, path);
   Remember(catalogue, storedName);
+}
+
+bool RecordReached(Catalogue& catalogue, const std::string& path, const std::string& storedName) {
+  ForgetCatalogue(catalogue);
+  try {
+    return LookUpPath(catalogue, path) == storedName;
+  } catch (const DosFailure&) {
+    ForgetCatalogue(catalogue);
+    return false;
+  }
 }
 
 }  // namespace corvane

@@ -14,9 +14,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "backup/catalogue_record.h"
+
 namespace corvane {
 
-inline constexpr const char* kCatalogueName = "FileList.CRV";
 inline constexpr int kStoredNameLimit = 32000;
 
 // "F" and n with leading zeros to seven digits, then ".CVN".
@@ -26,6 +27,7 @@ struct Catalogue {
   std::string dir;  // the directory of the copies, ending in "\": "A:\", "\CRVNTEMP\"
   bool read = false;
   bool exists = false;            // the file was there when read, or has been made since
+  bool whole = true;              // what was read is all the file holds
   std::uint64_t diskChanges = 0;  // of the directory's drive, when it was read
   std::vector<std::string> lines;
   std::unordered_map<std::string, std::size_t> firstLine;  // a line's first occurrence
@@ -62,7 +64,14 @@ StoredNameChoice ChooseStoredName(Catalogue& catalogue, const std::string& path,
 
 // Appends the record (path, storedName), creating the file when missing, as one write:
 // a failure (thrown) leaves the file without any of it. The catalogue in memory is
-// then read again before its next use.
+// then read again before its next use. A catalogue whose text ends before the file
+// does (a Ctrl+Z in it, a line too long for a line) or whose last record is cut after
+// its path takes no more records, as no reader would pair them right: FileError 75.
 void AppendRecord(Catalogue& catalogue, const std::string& path, const std::string& storedName);
+
+// Whether the catalogue, read afresh, records path with this stored name: a failure
+// that AppendRecord reports as the file is closed may come after the record reached
+// the disk. false when the catalogue cannot be read.
+bool RecordReached(Catalogue& catalogue, const std::string& path, const std::string& storedName);
 
 }  // namespace corvane

@@ -5,6 +5,8 @@
 
 namespace corvane {
 
+inline constexpr const char* kCatalogueName = "FileList.CRV";
+
 struct CatalogueRecord {
   std::string OriginalPath;
   std::string StoredName;

@@ -170,9 +170,12 @@ Outcome CopyAndRecord(Passes& passes, Catalogue& catalogue, const StoredNameChoi
     try {
       AppendRecord(catalogue, path, choice.name);
     } catch (const DosFailure& failure) {
-      if (!choice.recorded) QuietKill(target);
-      if (NoRoom(failure) && toDestination) return wait();
-      code = failure.code;
+      // A copy whose record did reach the catalogue is kept: it is backed up.
+      if (!RecordReached(catalogue, path, choice.name)) {
+        if (!choice.recorded) QuietKill(target);
+        if (NoRoom(failure) && toDestination) return wait();
+        code = failure.code;
+      }
     }
   }
   if (code != 0 && !GoOnAfterFailure(code, path)) return Outcome::EndBackup;

@@ -19,6 +19,7 @@ std::uint64_t failAt = 0;  // the call number that fails; 0 = none
 int failError = 0;
 bool failSticky = false;
 bool struck = false;
+PathWatcher watcher = nullptr;
 std::uint64_t exitAt = 0;  // the call number that ends the process; 0 = none
 
 // Counts the call; true (with errno set) when it is the one that must fail.
@@ -29,6 +30,26 @@ bool Fails() {
   struck = true;
   errno = failError;
   return true;
+}
+
+// Shows the watcher a path given to a call; errno stays as the call left it.
+void Saw(int dirFd, const char* path, int openedFd = -1) {
+  if (watcher == nullptr) return;
+  int saved = errno;
+  watcher(dirFd, path, openedFd);
+  errno = saved;
+}
+
+// An open's result, shown to the watcher.
+int Opened(int dirFd, const char* path, int fd) {
+  Saw(dirFd, path, fd);
+  return fd;
+}
+
+// A call that names a path and opens nothing.
+int Named(int dirFd, const char* path, int result) {
+  Saw(dirFd, path);
+  return result;
 }
 
 }  // namespace
@@ -54,19 +75,24 @@ bool FaultStruck() {
   return struck;
 }
 
+void WatchPaths(PathWatcher w) {
+  watcher = w;
+}
+
 void ExitAtCall(std::uint64_t n) {
   exitAt = n == 0 ? 0 : calls + n;
 }
 
 int open(const char* path, int flags, mode_t mode) {
-  return Fails() ? -1 : ::open(path, flags, mode);
+  return Opened(AT_FDCWD, path, Fails() ? -1 : ::open(path, flags, mode));
 }
 int openat(int dirFd, const char* name, int flags, mode_t mode) {
-  return Fails() ? -1 : ::openat(dirFd, name, flags, mode);
+  return Opened(dirFd, name, Fails() ? -1 : ::openat(dirFd, name, flags, mode));
 }
 int openat2(int dirFd, const char* path, const open_how& how) {
-  if (Fails()) return -1;
-  return static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how));
+  if (Fails()) return Opened(dirFd, path, -1);
+  return Opened(dirFd, path,
+                static_cast<int>(::syscall(SYS_openat2, dirFd, path, &how, sizeof how)));
 }
 int close(int fd) {
   // The descriptor goes whatever the outcome, as with the host's own close.
@@ -96,19 +122,21 @@ int fstat(int fd, struct stat* st) {
   return Fails() ? -1 : ::fstat(fd, st);
 }
 int fstatat(int dirFd, const char* name, struct stat* st, int flags) {
-  return Fails() ? -1 : ::fstatat(dirFd, name, st, flags);
+  return Named(dirFd, name, Fails() ? -1 : ::fstatat(dirFd, name, st, flags));
 }
 int lstat(const char* path, struct stat* st) {
-  return Fails() ? -1 : ::lstat(path, st);
+  return Named(AT_FDCWD, path, Fails() ? -1 : ::lstat(path, st));
 }
 int stat(const char* path, struct stat* st) {
-  return Fails() ? -1 : ::stat(path, st);
+  return Named(AT_FDCWD, path, Fails() ? -1 : ::stat(path, st));
 }
 int faccessat2(int dirFd, const char* name, int mode, int flags) {
-  return Fails() ? -1 : static_cast<int>(::syscall(SYS_faccessat2, dirFd, name, mode, flags));
+  return Named(
+      dirFd, name,
+      Fails() ? -1 : static_cast<int>(::syscall(SYS_faccessat2, dirFd, name, mode, flags)));
 }
 int statvfs(const char* path, struct statvfs* out) {
-  return Fails() ? -1 : ::statvfs(path, out);
+  return Named(AT_FDCWD, path, Fails() ? -1 : ::statvfs(path, out));
 }
 int fstatvfs(int fd, struct statvfs* out) {
   return Fails() ? -1 : ::fstatvfs(fd, out);
@@ -135,24 +163,28 @@ int ioctl(int fd, unsigned long request, void* argument) {
   return Fails() ? -1 : ::ioctl(fd, request, argument);
 }
 int unlinkat(int dirFd, const char* name, int flags) {
-  return Fails() ? -1 : ::unlinkat(dirFd, name, flags);
+  return Named(dirFd, name, Fails() ? -1 : ::unlinkat(dirFd, name, flags));
 }
 int mkdirat(int dirFd, const char* name, mode_t mode) {
-  return Fails() ? -1 : ::mkdirat(dirFd, name, mode);
+  return Named(dirFd, name, Fails() ? -1 : ::mkdirat(dirFd, name, mode));
 }
 int mkdir(const char* path, mode_t mode) {
-  return Fails() ? -1 : ::mkdir(path, mode);
+  return Named(AT_FDCWD, path, Fails() ? -1 : ::mkdir(path, mode));
 }
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
-  return Fails() ? -1 : ::renameat(fromDir, from, toDir, to);
+  Saw(fromDir, from);
+  return Named(toDir, to, Fails() ? -1 : ::renameat(fromDir, from, toDir, to));
 }
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-  return Fails() ? -1 : ::renameat2(fromDir, from, toDir, to, flags);
+  Saw(fromDir, from);
+  return Named(toDir, to, Fails() ? -1 : ::renameat2(fromDir, from, toDir, to, flags));
 }
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
-  return Fails() ? -1 : ::linkat(fromDir, from, toDir, to, flags);
+  Saw(fromDir, from);
+  return Named(toDir, to, Fails() ? -1 : ::linkat(fromDir, from, toDir, to, flags));
 }
 char* realpath(const char* path, char* resolved) {
+  Saw(AT_FDCWD, path);
   return Fails() ? nullptr : ::realpath(path, resolved);
 }
 DIR* fdopendir(int fd) {

@@ -33,6 +33,13 @@ bool FaultStruck();
 // would: nothing of the program cleans up (for tests, in a child process). 0 clears it.
 void ExitAtCall(std::uint64_t n);
 
+// Tests that check where the calls go (that nothing outside a drive is reached) watch
+// every host path a call is given, relative to dirFd (AT_FDCWD for a whole path), with
+// the descriptor an open returned (-1 when it failed or the call opens nothing).
+// nullptr stops the watching.
+using PathWatcher = void (*)(int dirFd, const char* path, int openedFd);
+void WatchPaths(PathWatcher watcher);
+
 // ---- The calls ----------------------------------------------------------------------
 
 int open(const char* path, int flags, mode_t mode = 0);

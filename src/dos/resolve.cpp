@@ -73,11 +73,13 @@ DosStatus RootLink(DosDrive& drive) {
   Fd root;
   DosStatus status = OpenRoot(drive, root);
   if (status != DosStatus::Ok) return status;
-  drive.chain.emplace_back();
+  // Kept only once whole: a critical error on the way leaves no link without a folder.
+  FolderLink link;
+  status = NewLink(std::move(root), "", link);
+  if (status != DosStatus::Ok) return status;
+  drive.chain.push_back(std::move(link));
   drive.chainDisk = drive.disk;
-  status = NewLink(std::move(root), "", drive.chain[0]);
-  if (status != DosStatus::Ok) drive.chain.clear();
-  return status;
+  return DosStatus::Ok;
 }
 
 // Whether the kept child of link i still is what the name it was found under names.

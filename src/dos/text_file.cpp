@@ -96,7 +96,10 @@ struct TextFile::Impl {
         buffer.clear();
         continue;
       }
-      if (got < 0) ThrowStatement(StatusOfErrno(errno));
+      if (got < 0) {
+        buffer.clear();  // nothing was read: a retry reads from the same place
+        ThrowStatement(StatusOfErrno(errno));
+      }
       if (got == 0) ended = true;
       buffer.resize(static_cast<std::size_t>(got));
       std::size_t end = buffer.find(kCtrlZ);

@@ -160,6 +160,10 @@ MouseSample HeadlessHost::ReadMouse() {
   } else if (!Done() && commands_[next_].IsMouse() && !commands_[next_].busy) {
     std::string unused;
     RunHead(false, unused);
+  } else if (Done() && (mouse_.left || mouse_.right)) {
+    // The script ended holding a button: a window waiting for its release makes no
+    // waiting poll, and nothing will ever release it. End the run here instead.
+    throw HostEnd{0, ""};
   }
   return mouse_;
 }

@@ -3,9 +3,10 @@
 // of one file back to where it came from. RestoreFiles (operations.h) runs them.
 #include <string>
 
+#include "backup/catalogue_record.h"
+
 namespace corvane {
 
-inline constexpr const char* kCatalogueName = "FileList.CRV";
 inline constexpr double kRestoreQuickClick = 0.6;  // seconds
 
 // The source dialog: true when accepted (RestoreSource and TargetDrive set).

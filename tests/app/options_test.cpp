@@ -123,6 +123,30 @@ TEST(Options, FaultsAreNamed) {
   }
 }
 
+// An argument quoted in a message shows its control characters as codes, so the
+// message stays one line.
+TEST(Options, AFaultNamedWithControlCharactersStaysOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;
+  } cases[] = {
+      {{"--\nemory=640"}, "unknown option --\\x0Aemory"},
+      {{"stray\r\x1b[2J"}, "unexpected argument \"stray\\x0D\\x1B[2J\""},
+      {{"--scale", "2\n"}, "--scale: \"2\\x0A\""},
+      {{"--drive", "C=.,r\to"}, "unknown setting \"r\\x09o\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    try {
+      ParseOptions(c.args);
+      ADD_FAILURE() << "accepted";
+    } catch (const OptionError& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.named));
+      EXPECT_EQ(std::string(e.what()).find_first_of("\n\r\x1b\t"), std::string::npos);
+    }
+  }
+}
+
 TEST(Options, DataHomeFollowsXdg) {
   const char* saved = std::getenv("XDG_DATA_HOME");
   std::string keep = saved ? saved : "";

@@ -10,6 +10,8 @@
 namespace corvane {
 namespace {
 
+using testing::StatementCode;
+
 class BackupCatalogue : public testing::DosTest {
  protected:
   Catalogue floppy = CatalogueOf("A:\\");
@@ -138,6 +140,23 @@ TEST_F(BackupCatalogue, AnUnendedLastLineIsEndedBeforeARecordIsAppended) {
   MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\A.TXT\r\nA.TXT");
   AppendRecord(floppy, "C:\\B.TXT", "B.TXT");
   EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\nB.TXT\r\n");
+}
+
+// Every reader stops at a Ctrl+Z: a record appended after one would never be found;
+// after half a record, its path would be read as the stored name of the half.
+TEST_F(BackupCatalogue, ACatalogueReadOnlyInPartOrEndingInHalfARecordTakesNoMoreRecords) {
+  const std::string damaged[] = {
+      "C:\\A.TXT\r\nA.TXT\r\n\x1A"
+      "C:\\B.TXT\r\nB.TXT\r\n",
+      "C:\\A.TXT\r\nA.TXT\r\nC:\\B.TXT\r\n"};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text);
+    MakeFileWith("a/DISK01/FILELIST.CRV", text);
+    Catalogue catalogue = CatalogueOf("A:\\");
+    EXPECT_EQ(StatementCode([&] { AppendRecord(catalogue, "C:\\N.TXT", "N.TXT"); }), 75);
+    EXPECT_EQ(Contents("a/DISK01/FILELIST.CRV"), text);
+    EXPECT_EQ(LookUpPath(catalogue, "C:\\A.TXT"), "A.TXT");  // what it holds is still found
+  }
 }
 
 TEST_F(BackupCatalogue, AFailedAppendLeavesTheCatalogueToBeReadAgain) {

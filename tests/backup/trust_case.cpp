@@ -74,7 +74,7 @@ void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time 
 
 class TrustCase {
  public:
-  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_), seed_(seed) {
+  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_) {
     world_.tag = "seed " + std::to_string(seed);
     world_.findings = &findings;
   }
@@ -99,7 +99,6 @@ class TrustCase {
 
   std::mt19937 rng_;
   AnsweringHost host_;
-  std::uint32_t seed_;
   TempFolder dir_;
   TrustWorld world_;
   Floppy floppy_{};
@@ -228,21 +227,6 @@ void TrustCase::ListPlaces() {
   world_.places.push_back({Root() / "D", "D:\\", 0});
   world_.places.push_back({Root() / "D" / "BK", "D:\\BK\\", 0});
   world_.places.push_back({Root() / "C" / "CRVNTEMP", "C:\\CRVNTEMP\\", 0});
-}
-
-std::vector<std::string> DialogKeys(const std::string& destination, bool verify) {
-  std::vector<std::string> keys(3, kBackspace);
-  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kTab, kTab});
-  keys.insert(keys.end(), 10, kBackspace);
-  for (char c : std::string("01-01-1980")) keys.emplace_back(1, c);
-  keys.push_back(kTab);
-  keys.insert(keys.end(), 3, kBackspace);
-  for (char c : destination) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kF7, kF8});  // every file of the tree is chosen
-  if (!verify) keys.push_back(kF6);
-  keys.push_back(kEnter);
-  return keys;
 }
 
 void TrustCase::OneBackup(TrustCaseStats& stats) {

@@ -47,6 +47,21 @@ std::string JoinedFrom(const std::vector<std::string>& rows, const std::string& 
   return joined;
 }
 
+std::vector<std::string> DialogKeys(const std::string& destination, bool verify) {
+  std::vector<std::string> keys(3, kBackspace);
+  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {kTab, kTab});
+  keys.insert(keys.end(), 10, kBackspace);
+  for (char c : std::string("01-01-1980")) keys.emplace_back(1, c);
+  keys.push_back(kTab);
+  keys.insert(keys.end(), 3, kBackspace);
+  for (char c : destination) keys.emplace_back(1, c);
+  keys.insert(keys.end(), {kF7, kF8});  // every file of the tree is chosen
+  if (!verify) keys.push_back(kF6);
+  keys.push_back(kEnter);
+  return keys;
+}
+
 void AnsweringHost::Forget() {
   declinedPaths.clear();
   declinedNames.clear();
@@ -137,13 +152,15 @@ std::string AnsweringHost::AnswerBackup(const std::vector<std::string>& rows) {
     return "y";
   } else if (Has(text, "Disk not ready")) {
     if (floppy != 0 && DiskInDrive(floppy) == 0 && Chance(80)) InsertNextDisk(floppy);
-  } else if (!Has(text, "Insert new disk")) {
+  } else if (Has(text, "Insert new disk")) {
+    if (nextDiskWhenAsked) InsertNextDisk(floppy);
+  } else {
     otherBoxes.push_back(text);
     if (Has(text, "Continue?")) return "y";
     return kEnter;
   }
   // The boxes with Ok and Cancel.
-  if (ending || Chance(4)) {
+  if (ending || Chance(giveUpPercent)) {
     endedEarly = true;
     return kEsc;
   }
@@ -154,6 +171,9 @@ std::string AnsweringHost::AnswerRestore(const std::vector<std::string>& rows) {
   const std::string text = AllText(rows);
   if (Has(text, "is newer than backup copy")) return "n";
   if (Has(text, "Replace it in place?")) return "y";
+  // The restore list with no box over it: restore every file.
+  if (Has(ScreenRow(1), "Select file to restore.") && !Has(text, "Ok") && !Has(text, "Yes"))
+    return AltKey('A');
   otherBoxes.push_back(text);
   return polls > softBudget ? kEsc : kEnter;
 }

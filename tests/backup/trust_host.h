@@ -1,7 +1,8 @@
 #pragma once
-// A host that answers every box of a backup or a restore at random, changes the disk
-// of the floppy drive at random waiting polls, and notes what the user was shown: the
-// files declined, the files whose copy failed, the boxes it did not know.
+// A host that answers every box of a backup or a restore at random (Restore All in the
+// restore list), changes the disk of the floppy drive at random waiting polls, and notes
+// what the user was shown: the files declined, the files whose copy failed, the boxes
+// it did not know.
 #include <deque>
 #include <random>
 #include <set>
@@ -24,7 +25,10 @@ class AnsweringHost : public FakeHost {
   Mode mode = Mode::Backup;
   char floppy = 0;  // the drive whose disk may be changed; 0 for none
   int changePercent = 0;
-  int maxDisk = 1;  // the highest disk put in the drive
+  // A box asking for a new disk gets the next one, always, before its Enter.
+  bool nextDiskWhenAsked = false;
+  int giveUpPercent = 4;  // of the boxes with Ok and Cancel, answered Esc
+  int maxDisk = 1;        // the highest disk put in the drive
   // Waiting polls before every box is answered so as to end the operation, and before
   // the host gives up (HostEnd).
   long softBudget = 400, hardBudget = 2000;
@@ -45,6 +49,10 @@ class AnsweringHost : public FakeHost {
   bool Chance(int percent);
   std::mt19937& rng_;
 };
+
+// The keys that fill the backup dialog: the tree C:\SRC, every file since 1980, to the
+// destination, asking before each file when `verify`.
+std::vector<std::string> DialogKeys(const std::string& destination, bool verify);
 
 // A text row of the screen without its leading and trailing blanks.
 std::string ScreenRow(int row);

@@ -3,11 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-// GCC 12 warns falsely inside <regex> when built with the sanitizers.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <sstream>
 
 #include "dos/dos_fixture.h"
@@ -79,6 +75,26 @@ TEST_F(HostCallsTest, AStickyFaultFailsEveryLaterCall) {
   EXPECT_EQ(CriticalCode([] { FileExists("C:\\A.TXT"); }), kErrDiskNotReady);
   sys::FailCall(0, 0);
   EXPECT_EQ(FileExists("C:\\A.TXT"), -1);
+}
+
+// A failure (a critical error among them) at any call while a drive's folders are first
+// opened leaves the drive as usable as before: the next try finds the file.
+TEST_F(HostCallsTest, AFailureWhileADriveIsFirstReachedLeavesItUsable) {
+  MakeFile("c/SUB/A.TXT", 10);
+  for (int error : {EIO, ENOMEDIUM, EMFILE, EROFS}) {
+    SCOPED_TRACE(error);
+    for (std::uint64_t n = 1; n <= 6; ++n) {
+      Mount({{'C', "c", false, false, 1440}});  // nothing opened yet
+      sys::FailCall(n, error);
+      try {
+        DirExists("C:\\SUB");
+      } catch (const DosFailure&) {
+      }
+      sys::FailCall(0, 0);
+      EXPECT_EQ(FileExists("C:\\SUB\\A.TXT"), -1) << "call " << n;
+      EXPECT_EQ(DirExists("C:\\SUB"), -1) << "call " << n;
+    }
+  }
 }
 
 // The seam is only a seam if nothing passes around it.

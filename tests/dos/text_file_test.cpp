@@ -2,12 +2,14 @@
 #include <functional>
 
 #include "dos/dos_fixture.h"
+#include "dos/host_calls.h"
 #include "dos/names.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CriticalCode;
 using testing::DosTest;
 using testing::StatementCode;
 
@@ -39,6 +41,23 @@ TEST_F(TextFileTest, LinesEndAtCrLfCrOrLfAndAtCtrlZ) {
   while (!in.Eof()) lines.push_back(in.ReadLine());
   EXPECT_EQ(lines, std::vector<std::string>({"one", "two", "three", "four", "", big, "last"}));
   EXPECT_EQ(StatementCode([&] { in.ReadLine(); }), kErrInputPastEnd);
+}
+
+// A read that failed (the disk-not-ready box's Ok tries it again) loses nothing and
+// invents nothing: the same lines come, at the first read and after a whole buffer.
+TEST_F(TextFileTest, AReadTriedAgainAfterAFailureReadsTheSameLines) {
+  const std::string first(4094, 'f');  // with its CR LF, one whole buffer
+  MakeFileWith("c/IN.TXT", first + "\r\nsecond\r\n");
+  TextFile in("C:\\IN.TXT", OpenMode::Input);
+  std::vector<std::string> lines;
+  for (int read = 0; read < 2; ++read) {
+    sys::FailCall(1, EIO);  // the next read of the file
+    EXPECT_EQ(CriticalCode([&] { in.ReadLine(); }), kErrDeviceIo);
+    sys::FailCall(0, 0);
+    lines.push_back(in.ReadLine());
+  }
+  EXPECT_EQ(lines, std::vector<std::string>({first, "second"}));
+  EXPECT_TRUE(in.Eof());
 }
 
 TEST_F(TextFileTest, AnOverlongLineComesInPieces) {

@@ -112,6 +112,20 @@ TEST(HeadlessHost, MouseCommandsRunAtWaitingPollsToo) {
   EXPECT_EQ(r.host.PollKey(kWaiting), "x");
 }
 
+// A window that waits for a button to be let go reads only the mouse; when the script
+// ends with the button held, the run ends there as at a waiting poll.
+TEST(HeadlessHost, AScriptEndingWithAButtonHeldEndsInTheHold) {
+  Runner r("move 5 6\npress\n", {.mouse = true, .stuckSeconds = 5});
+  r.Reads(3);                    // the move and its hold, then the press
+  EXPECT_TRUE(r.Reads(2).left);  // its hold: the program sees the press
+  try {
+    for (int i = 0; i < 1000; ++i) r.host.ReadMouse();
+    ADD_FAILURE() << "the run did not end";
+  } catch (const HostEnd& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+}
+
 TEST(HeadlessHost, WithoutMouseNothingWaitsForMouseReads) {
   Runner r("click 1 1\nkey x\n", {.mouse = false});
   EXPECT_EQ(r.host.MouseButtonCount(), 0);

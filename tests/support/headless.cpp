@@ -1,7 +1,6 @@
 #include "support/headless.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <optional>
@@ -21,17 +20,6 @@ std::string WithDir(std::string text, const std::string& dir) {
 }
 
 }  // namespace
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 HeadlessRun RunHeadless(const std::filesystem::path& dir, const std::string& script,
                         std::vector<std::string> options) {

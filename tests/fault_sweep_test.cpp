@@ -1,0 +1,310 @@
+// The fault sweep: a small fixed backup (two floppies, a name clash, a subdirectory as
+// destination) and a small restore (one target that exists, one whose directories are
+// missing) are run once to count their host calls, then once more for every call N and
+// every error: the N-th call fails, once, with an I/O error, a full disk, a
+// write-protected disk, no disk, or too many open files. After each run: the program
+// ended or is waiting at a screen; the source is byte for byte as it was; every
+// restore target holds its old bytes or the complete new ones; every catalogue record
+// names a complete copy, or the user was shown a failure for that file.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "backup/trust_host.h"
+#include "backup/trust_world.h"
+#include "dos/dos.h"
+#include "dos/host_calls.h"
+#include "operations.h"
+#include "state.h"
+#include "support/local_time.h"
+#include "support/temp_folder.h"
+#include "ui/input.h"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Error {
+  int number;
+  const char* name;
+};
+const Error kErrors[] = {
+    {EIO, "EIO"},       {ENOSPC, "ENOSPC"}, {EROFS, "EROFS"}, {ENOMEDIUM, "ENOMEDIUM"},
+    {EMFILE, "EMFILE"},
+};
+
+void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  const timespec times[2] = {{time, 0}, {time, 0}};
+  ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+// Every file below a folder: its path relative to the folder, and its bytes and time.
+std::map<std::string, std::pair<std::string, std::time_t>> Files(const fs::path& folder) {
+  std::map<std::string, std::pair<std::string, std::time_t>> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    if (it->is_regular_file())
+      files[fs::relative(it->path(), folder).string()] = {HostBytes(it->path()),
+                                                          HostTime(it->path())};
+  return files;
+}
+
+// One run of a scenario in a fresh world: what broke a promise, and the host calls made.
+struct Outcome {
+  std::vector<std::string> findings;
+  std::uint64_t calls = 0;
+  bool struck = false;
+};
+
+// Runs `operation` with the n-th host call from its start failing with `error` (n = 0:
+// none), on an answering host that gives the next disk when asked and never gives up
+// before the end of its budget.
+template <class Operation>
+std::uint64_t RunFaulty(AnsweringHost& host, std::uint64_t n, int error, Outcome& out,
+                        Operation operation) {
+  host.giveUpPercent = 0;
+  host.nextDiskWhenAsked = true;
+  const std::uint64_t before = sys::Calls();
+  sys::FailCall(n, error);
+  try {
+    operation();
+  } catch (const DosFailure&) {
+    // The main loop tells the user and goes on.
+  } catch (const HostEnd& end) {
+    out.findings.push_back("never ended: " + end.message);
+  }
+  out.struck = n != 0 && sys::FaultStruck();
+  sys::FailCall(0, 0);
+  return sys::Calls() - before;
+}
+
+// ---- The backup ------------------------------------------------------------------------
+
+// The bytes of a source file of this size, made once.
+const std::string& BytesOf(std::size_t size) {
+  static std::map<std::size_t, std::string> made;
+  std::string& bytes = made[size];
+  if (bytes.size() != size) {
+    bytes.resize(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+  }
+  return bytes;
+}
+
+std::size_t FileCount(const fs::path& folder) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    count += entry.is_regular_file() ? 1 : 0;
+  return count;
+}
+
+struct BackupWorld {
+  std::mt19937 rng{1};
+  AnsweringHost host{rng};         // first: it starts from a fresh machine
+  TempFolder dir{FastTempBase()};  // thousands of worlds: in memory where possible
+  TrustWorld world;
+  TrustFindings findings;
+
+  BackupWorld() {
+    world.tag = "backup";
+    world.findings = &findings;
+    const std::time_t day = LocalTime(1997, 1, 15);
+    struct File {
+      const char* path;
+      std::size_t size;
+    } files[] = {{"DOCS/README.TXT", 3000},
+                 {"SRC/README.TXT", 2000},  // the clash
+                 {"BIG1.DAT", 200000},
+                 {"BIG2.DAT", 190000},  // two disks
+                 {"NOTES.TXT", 10}};
+    for (const File& f : files) {
+      Source s;
+      s.host = dir / "C" / "SRC" / f.path;
+      std::string dos = f.path;
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+      s.dos = "C:\\SRC\\" + dos;
+      s.name = s.host.filename().string();
+      const std::string& bytes = BytesOf(f.size);
+      s.versions.push_back({bytes, day});
+      WriteHost(s.host, bytes, day);
+      world.kept.push_back({s.host, bytes, day});
+      world.sources.push_back(std::move(s));
+    }
+    fs::create_directories(dir / "A");
+    MountDrives({DriveSpec{'C', (dir / "C").string()},
+                 DriveSpec{'A', (dir / "A").string(), false, true, 360}},
+                (dir / "C").string());
+    M.dos.settleNs = 0;
+  }
+
+  // Without a fault the backup spans two disks, into \BK on each, and one of the two
+  // README.TXT goes under a generated name.
+  std::string Unlike() const {
+    for (int d : {1, 2})
+      if (!fs::exists(dir / "A" / ("DISK0" + std::to_string(d)) / "BK" / "FILELIST.CRV"))
+        return "no catalogue in A:\\BK on disk " + std::to_string(d);
+    for (int d : {1, 2})
+      for (const auto& [path, stored] :
+           HostRecords(dir / "A" / ("DISK0" + std::to_string(d)) / "BK" / "FILELIST.CRV"))
+        if (stored == "F0000001.CVN") return "";
+    return "no copy under a generated name";
+  }
+
+  Outcome Run(std::uint64_t n, int error) {
+    Outcome out;
+    S = State{};
+    S.HomeDrive = "C";
+    host.mode = AnsweringHost::Mode::Backup;
+    host.floppy = 'A';
+    for (const std::string& key : DialogKeys("A:\\BK", false)) host.script.push_back(key);
+    out.calls = RunFaulty(host, n, error, out, [] { RunBackup(); });
+    for (const std::string& path : host.failedPaths) world.failedEver.insert(path);
+    for (int d = 1; d <= 3; ++d) {
+      fs::path disk = dir / "A" / ("DISK0" + std::to_string(d));
+      world.places.push_back({disk, "A:\\", d});
+      world.places.push_back({disk / "BK", "A:\\BK\\", d});
+    }
+    world.CheckKept();
+    world.CheckCatalogues();
+    if (FileCount(dir / "C") != world.sources.size())
+      out.findings.push_back("the backup left a file in the source tree");
+    for (const auto& [kind, details] : findings.byKind)
+      for (const std::string& detail : details) out.findings.push_back(kind + ": " + detail);
+    return out;
+  }
+};
+
+// ---- The restore -----------------------------------------------------------------------
+
+struct RestoreWorld {
+  std::mt19937 rng{1};
+  AnsweringHost host{rng};
+  TempFolder dir{FastTempBase()};
+  const std::time_t stored = LocalTime(1997, 1, 15);
+  const std::time_t old = LocalTime(1996, 6, 1);
+  std::map<std::string, std::pair<std::string, std::time_t>> backup;
+
+  RestoreWorld() {
+    const fs::path disk = dir / "A" / "DISK01";
+    WriteHost(disk / "FILELIST.CRV",
+              "C:\\R\\EXIST.TXT\r\nEXIST.TXT\r\nC:\\R\\NEW\\SUB\\F.TXT\r\nF.TXT\r\n", stored);
+    WriteHost(disk / "EXIST.TXT", "the backed-up EXIST.TXT\r\n", stored);
+    WriteHost(disk / "F.TXT", std::string(5000, 'f'), stored);
+    WriteHost(dir / "C" / "R" / "EXIST.TXT", "the old EXIST.TXT\r\n", old);
+    backup = Files(dir / "A");
+    MountDrives({DriveSpec{'C', (dir / "C").string()},
+                 DriveSpec{'A', (dir / "A").string(), false, true, 1440}},
+                (dir / "C").string());
+    M.dos.settleNs = 0;
+  }
+
+  // A target holds one of these, or (when it may be missing) nothing.
+  void CheckTarget(const std::string& relative, const std::vector<std::string>& allowed,
+                   const std::string& fresh, Outcome& out) const {
+    const fs::path file = dir / "C" / relative;
+    const bool exists = fs::exists(file);
+    const std::string bytes = exists ? HostBytes(file) : "";
+    if (exists ? std::find(allowed.begin(), allowed.end(), bytes) == allowed.end()
+               : std::find(allowed.begin(), allowed.end(), "") == allowed.end())
+      out.findings.push_back(relative + " holds neither its old bytes nor the new ones");
+    if (bytes == fresh && HostTime(file) != stored)
+      out.findings.push_back(relative + " was restored without its copy's time");
+    if (bytes != fresh) {
+      // Not restored: a box must have named it, or the directory made for it.
+      std::string dos = "C:\\" + relative;
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+      bool told = false;
+      for (const std::string& box : host.otherBoxes) {
+        told = told || box.find(dos) != std::string::npos;
+        for (std::size_t at = dos.find('\\', 3); at != std::string::npos;
+             at = dos.find('\\', at + 1))
+          told = told || (box.find("Unable to create subdirectory") != std::string::npos &&
+                          box.find(dos.substr(0, at)) != std::string::npos);
+      }
+      if (!told) out.findings.push_back(relative + " was not restored and nobody said so");
+    }
+  }
+
+  // Without a fault both files are restored.
+  std::string Unlike() const {
+    return HostBytes(dir / "C" / "R" / "EXIST.TXT") == "the backed-up EXIST.TXT\r\n" &&
+                   HostBytes(dir / "C" / "R" / "NEW" / "SUB" / "F.TXT") == std::string(5000, 'f')
+               ? ""
+               : "a file was not restored";
+  }
+
+  Outcome Run(std::uint64_t n, int error) {
+    Outcome out;
+    S = State{};
+    S.HomeDrive = "C";
+    host.mode = AnsweringHost::Mode::Restore;
+    host.script = {kEnter};  // the source A:\; the list is answered with Restore All
+    out.calls = RunFaulty(host, n, error, out, [] { RestoreFiles(); });
+    if (Files(dir / "A") != backup) out.findings.push_back("the backup disk changed");
+    CheckTarget("R/EXIST.TXT", {"the old EXIST.TXT\r\n", "the backed-up EXIST.TXT\r\n"},
+                "the backed-up EXIST.TXT\r\n", out);
+    CheckTarget("R/NEW/SUB/F.TXT", {"", std::string(5000, 'f')}, std::string(5000, 'f'), out);
+    if (FileCount(dir / "C") > 2) out.findings.push_back("the restore left another file");
+    return out;
+  }
+};
+
+// ---- The sweep -------------------------------------------------------------------------
+
+template <class World>
+void Sweep(const Error& error, const char* scenario) {
+  const std::uint64_t calls = World().Run(0, 0).calls;
+  ASSERT_GT(calls, 0u);
+  {
+    World clean;
+    std::vector<std::string> findings = clean.Run(0, 0).findings;
+    ASSERT_TRUE(findings.empty()) << scenario << " without a fault: " << findings[0];
+    ASSERT_EQ(clean.Unlike(), "") << scenario << " without a fault";
+  }
+  int struck = 0, failing = 0;
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    World world;
+    Outcome out = world.Run(n, error.number);
+    struck += out.struck ? 1 : 0;
+    if (out.findings.empty()) continue;
+    if (++failing <= 5)
+      ADD_FAILURE() << scenario << ", call " << n << " failing with " << error.name << ": "
+                    << out.findings[0] << (out.findings.size() > 1 ? " (and more)" : "");
+  }
+  std::printf("%s: %llu host calls, %llu runs failing one with %s (%d struck), %d with findings\n",
+              scenario, static_cast<unsigned long long>(calls),
+              static_cast<unsigned long long>(calls), error.name, struck, failing);
+}
+
+void PrintTo(const Error& error, std::ostream* out) {
+  *out << error.name;
+}
+
+class FaultSweep : public ::testing::TestWithParam<Error> {
+ protected:
+  ~FaultSweep() override { sys::FailCall(0, 0); }
+};
+
+TEST_P(FaultSweep, ABackupOverTwoFloppiesKeepsItsPromisesWhateverCallFails) {
+  Sweep<BackupWorld>(GetParam(), "backup");
+}
+
+TEST_P(FaultSweep, ARestoreKeepsEveryTargetWholeWhateverCallFails) {
+  Sweep<RestoreWorld>(GetParam(), "restore");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FaultSweep, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane::testing
