@@ -21,6 +21,7 @@
 #include "dos/fat_dir.h"
 #include "dos/fat_file.h"
 #include "dos/fat_layout.h"
+#include "dos/image_fixture.h"
 #include "support/headless.h"
 
 namespace corvane {
@@ -103,16 +104,7 @@ std::uint8_t* SlotOf(std::vector<std::uint8_t>& image, const std::string& name, 
 }
 
 void SetFat(std::vector<std::uint8_t>& image, std::uint16_t cluster, std::uint16_t value) {
-  for (std::size_t fat : {std::size_t{512}, std::size_t{1024}}) {
-    std::uint8_t* p = &image[fat + cluster + cluster / 2];
-    if ((cluster & 1) != 0) {
-      p[0] = static_cast<std::uint8_t>((p[0] & 0x0F) | ((value & 0x0F) << 4));
-      p[1] = static_cast<std::uint8_t>(value >> 4);
-    } else {
-      p[0] = static_cast<std::uint8_t>(value);
-      p[1] = static_cast<std::uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
-    }
-  }
+  testing::SetFat(image.data(), *ParseBootSector(image.data(), image.size()), cluster, value);
 }
 
 TEST(FatWalk, EveryDamagedDiskIsReadWithoutACrash) {
