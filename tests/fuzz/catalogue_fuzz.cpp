@@ -33,13 +33,24 @@ void CheckRestoreReadsBackupRecords(const std::vector<std::string>& lines) {
   }
 }
 
+bool CutCatalogueBoxShown() {
+  for (int row = 1; row <= 30; ++row)
+    if (testing::RowText(row).find("could not be read to its end") != std::string::npos)
+      return true;
+  return false;
+}
+
 void RestoreAll(FuzzMachine& machine) {
   S.RestoreSource = "A:\\";
   S.TargetDrive = "A";
+  // A catalogue read only in part says so in a box first; then Restore All in the list.
+  machine.host.Then([&machine] {
+    if (CutCatalogueBoxShown()) machine.host.Key(kEnter);
+    machine.host.Key(AltKey('A'));
+  });
   Require(LoadCatalog(), "an existing catalogue was not loaded");
   CheckRestoreReadsBackupRecords(BackupLines());
   if (S.RestoreList.Size() == 0) return;
-  machine.host.Key(AltKey('A'));
   try {
     RunRestoreList();
   } catch (const HostEnd& end) {
