@@ -58,10 +58,10 @@ void RestoreAll(FuzzMachine& machine) {
   }
 }
 
-// The first occurrence of a path names its copy, as the backup finds it.
+// The first record of a path names its copy, as the restore pairs the lines.
 std::optional<std::string> Recorded(const std::vector<std::string>& lines,
                                     const std::string& path) {
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
     if (lines[i] == path) return lines[i + 1];
   return std::nullopt;
 }
