@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,14 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 100;
 
-// The run's scratch folder: the source tree in tree/, removed at exit.
+// A folder of the run's scratch folder (removed at exit): the source tree in tree/.
 const std::string& Scratch() {
   static const std::string root = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvane-image-bench.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
-    std::atexit([] { fs::remove_all(Scratch()); });
+    std::string pattern = bench::BenchBase() + "/image";
     // 100 files of 10 to 16 KB in ten folders, about 1.3 MB: the disk nearly full.
     for (int i = 0; i < kFiles; ++i) {
       char name[32];

@@ -4,7 +4,6 @@
 // search record.
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -58,7 +57,10 @@ struct Listing {
   FolderKey key;
   int watch = -1;
   bool stale = false;
-  std::deque<OwnChange> ownChanges;  // in the order the program made them
+  // In the order the program made them; a vector, as it is empty nearly always and a
+  // listing is kept for every folder of a tree.
+  std::vector<OwnChange> ownChanges;
+  std::size_t ownChangesSeen = 0;  // those of them whose notices came
   timespec mtime{};
   timespec ctime{};
   bool trusted = false;  // unwatched: false when the folder changed too close to the reading
@@ -141,6 +143,16 @@ struct ScratchJournal {
   std::uint64_t nextNote = 1;
 };
 
+// A file appended to and closed, kept open for the next append (kept_append.cpp).
+struct KeptAppend {
+  Fd fd;
+  FolderKey folder;
+  std::weak_ptr<const Listing> listing;  // the one it was found in
+  std::string hostName;
+  std::uint64_t size = 0;  // its size after the program's last write
+  char lastWritten = '\0';
+};
+
 struct DosState {
   std::vector<DosDrive> drives;  // in mounting order
   char current = 0;              // the current drive letter
@@ -162,6 +174,7 @@ struct DosState {
   long long settleNs = 20'000'000;
   SearchRecord search;
   ScratchJournal scratch;
+  KeptAppend keptAppend;
 };
 
 }  // namespace corvane

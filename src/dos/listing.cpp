@@ -11,6 +11,7 @@
 
 #include "dos/host_calls.h"
 #include "dos/host_io.h"
+#include "dos/kept_append.h"
 #include "dos/names.h"
 #include "dos/notices.h"
 #include "state.h"
@@ -253,6 +254,8 @@ std::shared_ptr<const Listing> ListFolder(const HostFolder& folder) {
 void NoteChange(const HostFolder& folder, const std::string& removed, const std::string& added,
                 bool addedIsDir, ChangeBy how) {
   DosState& dos = M.dos;
+  if (!removed.empty()) ForgetKeptAppend(folder.key, removed);
+  if (!added.empty()) ForgetKeptAppend(folder.key, added);
   auto it = dos.listings.find(folder.key);
   if (it == dos.listings.end()) return;
   // The kept listing was current when the operation looked the entry up, just before it
@@ -296,6 +299,7 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     changed->key = listing->key;
     changed->watch = listing->watch;
     changed->ownChanges = std::move(listing->ownChanges);
+    changed->ownChangesSeen = listing->ownChangesSeen;
     changed->mtime = listing->mtime;
     changed->ctime = listing->ctime;
     changed->trusted = listing->trusted;

@@ -119,24 +119,36 @@ bool IsAliasShaped(std::string_view name) {
 }
 
 std::vector<std::string> DosNames(const std::vector<std::string>& hostNames) {
+  // The upper-case form of each valid 8.3 name ("" for the others): a folder of names
+  // that already are their own upper-case forms needs nothing more.
   std::vector<std::string> dos(hostNames.size());
-  std::unordered_map<std::string, int> sameUpper;
-  for (const std::string& host : hostNames)
-    if (IsValidDosName(host)) ++sameUpper[UpperAscii(host)];
+  bool allPlain = true;
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    if (!IsValidDosName(hostNames[i])) {
+      allPlain = false;
+      continue;
+    }
+    dos[i] = UpperAscii(hostNames[i]);
+    allPlain = allPlain && dos[i] == hostNames[i];
+  }
+  if (allPlain) return dos;
+  std::unordered_map<std::string_view, int> sameUpper;
+  sameUpper.reserve(hostNames.size());
+  for (const std::string& upper : dos)
+    if (!upper.empty()) ++sameUpper[upper];
   std::unordered_set<std::string> taken;
   std::vector<std::size_t> aliased;
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
-    const std::string& host = hostNames[i];
-    std::string upper = IsValidDosName(host) ? UpperAscii(host) : std::string();
     // A name in upper case is always its own; another keeps its upper-case form
     // unless a name of the folder shares it.
-    if (!upper.empty() && (upper == host || sameUpper[upper] == 1)) {
-      taken.insert(upper);
-      dos[i] = std::move(upper);
-    } else {
-      aliased.push_back(i);
-    }
+    if (!dos[i].empty() && (dos[i] == hostNames[i] || sameUpper[dos[i]] == 1)) continue;
+    aliased.push_back(i);
   }
+  for (std::size_t i : aliased) dos[i].clear();
+  if (aliased.empty()) return dos;
+  taken.reserve(hostNames.size());
+  for (const std::string& name : dos)
+    if (!name.empty()) taken.insert(name);
   // A clash (two aliases, or an alias and a real name) moves the later name in byte
   // order on along its sequence, so the same folder always shows the same names.
   std::sort(aliased.begin(), aliased.end(),

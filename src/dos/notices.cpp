@@ -18,11 +18,12 @@ namespace corvane {
 
 namespace {
 
-// Changes to the folder's entries, to the folder itself (its permissions, its going
-// away) and, for the files in it, their attributes.
+// Changes to the folder's entries and the folder's going away. Nothing that happens to
+// the files in it (their contents, their attributes, read afresh when asked for): a
+// watch for those would cost the host a walk over every entry of the folder.
 constexpr std::uint32_t kEntryChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t kWatchedChanges =
-    kEntryChanges | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kFolderGone = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
 
 // File systems whose every change, by any program, passes through this machine's
@@ -72,13 +73,15 @@ void Take(const inotify_event& event) {
   bool stale = false;
   if ((event.mask & kFolderGone) != 0) {
     stale = true;
-  } else if ((event.mask & IN_ATTRIB) != 0) {
-    stale = event.len == 0 || event.name[0] == '\0';  // the folder's own, not a file's
   } else if ((event.mask & kEntryChanges) != 0) {
-    std::deque<OwnChange>& own = listing.ownChanges;
-    if (!own.empty() && own.front().event == (event.mask & kEntryChanges) &&
-        own.front().hostName == event.name) {
-      own.pop_front();
+    std::vector<OwnChange>& own = listing.ownChanges;
+    std::size_t& seen = listing.ownChangesSeen;
+    if (seen < own.size() && own[seen].event == (event.mask & kEntryChanges) &&
+        own[seen].hostName == event.name) {
+      if (++seen == own.size()) {
+        own.clear();
+        seen = 0;
+      }
     } else {
       stale = true;
     }

@@ -11,6 +11,7 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/image_text.h"
+#include "dos/kept_append.h"
 #include "dos/notices.h"
 #include "dos/resolve.h"
 #include "dos/scratch.h"
@@ -41,6 +42,9 @@ struct TextFile::Impl {
   bool ended = false;          // nothing more to read from the host file
   std::uint64_t consumed = 0;  // bytes read from the host file before the buffer's
   bool partial = false;        // a Ctrl+Z before the file's end, or a line cut in parts
+  FolderFd folder;             // Append: the file's folder and host name, to keep it open
+  std::string hostName;
+  char lastWritten = '\0';  // Append: the last byte written, '\0' when not known
 
   bool IsOpen() const { return file.fd.Ok() || image != nullptr; }
   // A floppy whose disk was changed since the file was opened is not ready.
@@ -55,7 +59,7 @@ struct TextFile::Impl {
   // What is appended starts a line of its own: a last line without its end gets one,
   // and a Ctrl+Z that ends the file goes, as the lines after it would not be read.
   void EndLastLine(const Located& where) {
-    if (file.size == 0) return;
+    if (file.size == 0 || lastWritten == '\n') return;
     Fd in;
     char last = 0;
     auto readLast = [&] {
@@ -134,12 +138,16 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
     status = OpenLocatedFile(where, impl->file.fd);
   } else if (mode == OpenMode::Replace) {
     status = OpenScratch(where, 0, impl->file, impl->scratch);
-  } else {
+  } else if (mode == OpenMode::Output || !TakeKeptAppend(where, impl->file, impl->lastWritten)) {
     status = CreateLocated(
         where, mode == OpenMode::Output ? CreateMode::Truncate : CreateMode::Append, impl->file);
   }
   if (status != DosStatus::Ok) ThrowStatement(status);
-  if (mode == OpenMode::Append) impl->EndLastLine(where);
+  if (mode == OpenMode::Append) {
+    impl->EndLastLine(where);
+    impl->folder = where.folder;
+    impl->hostName = where.entry != nullptr ? where.entry->hostName : where.name;
+  }
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;
   if (mode == OpenMode::Replace) impl->where = std::move(where);
@@ -184,6 +192,7 @@ void TextFile::Write(const std::string& bytes) {
       file.size = before;
   };
   DosStatus status = DosStatus::Ok;
+  impl_->lastWritten = '\0';
   try {
     status = file.Write(bytes.data(), bytes.size());
   } catch (const DosFailure&) {
@@ -194,6 +203,7 @@ void TextFile::Write(const std::string& bytes) {
     unwrite();
     ThrowStatement(status);
   }
+  if (!bytes.empty()) impl_->lastWritten = bytes.back();
 }
 
 void TextFile::WriteLine(const std::string& line) {
@@ -247,6 +257,13 @@ void TextFile::Close() {
       Discard();
       ThrowStatement(status);
     }
+  }
+  // A fixed disk's file appended to is kept open for the next append.
+  const DosDrive* drive = FindDrive(impl_->drive);
+  if (impl_->mode == OpenMode::Append && impl_->folder != nullptr && drive != nullptr &&
+      !drive->spec.floppy) {
+    KeepAppend(*impl_->folder, impl_->hostName, impl_->file, impl_->lastWritten);
+    return;
   }
   int error = 0;
   if (!impl_->file.fd.Close()) error = errno;

@@ -43,16 +43,7 @@ std::uint8_t* At(std::string& image, std::uint64_t offset) {
 
 // Sets a FAT entry in both copies.
 void SetFat(std::string& image, const FatLayout& l, std::uint16_t cluster, std::uint16_t value) {
-  for (std::uint32_t copy = 0; copy < l.fatCount; ++copy) {
-    std::uint8_t* p = At(image, l.FatOffset(copy) + cluster + cluster / 2);
-    if ((cluster & 1) != 0) {
-      p[0] = static_cast<std::uint8_t>((p[0] & 0x0F) | ((value & 0x0F) << 4));
-      p[1] = static_cast<std::uint8_t>(value >> 4);
-    } else {
-      p[0] = static_cast<std::uint8_t>(value);
-      p[1] = static_cast<std::uint8_t>((p[1] & 0xF0) | ((value >> 8) & 0x0F));
-    }
-  }
+  testing::SetFat(At(image, 0), l, cluster, value);
 }
 
 class ImageDamageTest : public ImageTest {

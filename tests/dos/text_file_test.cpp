@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "dos/dos_fixture.h"
@@ -31,6 +32,57 @@ TEST_F(TextFileTest, LinesAreWrittenWithCrLfAndAppended) {
   TextFile again("C:\\FILELIST.CRV", OpenMode::Output);
   again.Close();
   EXPECT_EQ(Contents("c/FILELIST.CRV"), "");
+}
+
+// Appends one after another (as a backup appends its catalogue's records) see what
+// another program did to the file in between, whichever way it did it.
+TEST_F(TextFileTest, EachAppendSeesWhatWasDoneToTheFileSinceTheLast) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string after;  // the file after the next append of "B"
+    int error;          // the append's error, 0 when it succeeds
+  };
+  const std::string a = "A\r\n";
+  std::vector<Case> cases = {
+      {"nothing", [] {}, a + "B\r\n", 0},
+      {"appended to without a line end",
+       [&] { std::ofstream(Host("c/CAT.TXT"), std::ios::app | std::ios::binary) << "x"; },
+       a + "x\r\nB\r\n", 0},
+      {"emptied", [&] { fs::resize_file(Host("c/CAT.TXT"), 0); }, "B\r\n", 0},
+      {"replaced by another file",
+       [&] {
+         MakeFileWith("c/NEW.TXT", "N\r\n");
+         fs::rename(Host("c/NEW.TXT"), Host("c/CAT.TXT"));
+       },
+       "N\r\nB\r\n", 0},
+      {"removed", [&] { fs::remove(Host("c/CAT.TXT")); }, "B\r\n", 0},
+      {"made read-only",
+       [&] {
+         fs::permissions(Host("c/CAT.TXT"), fs::perms::owner_write, fs::perm_options::remove);
+       },
+       a, kErrPathFileAccess},
+      {"renamed by the program", [] { Name("C:\\CAT.TXT", "C:\\OLD.TXT"); }, "B\r\n", 0},
+  };
+  Age("c");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Host("c/OLD.TXT"));
+    MakeFileWith("c/CAT.TXT", "");
+    fs::permissions(Host("c/CAT.TXT"), fs::perms::owner_all, fs::perm_options::add);
+    for (const char* line : {"A", "B"}) {
+      if (line[0] == 'B') c.change();
+      int error = StatementCode([&] {
+        TextFile file("C:\\CAT.TXT", OpenMode::Append);
+        file.WriteLine(line);
+        file.Close();
+      });
+      if (line[0] == 'B') {
+        EXPECT_EQ(error, c.error);
+      }
+    }
+    EXPECT_EQ(Contents("c/CAT.TXT"), c.after);
+  }
 }
 
 TEST_F(TextFileTest, LinesEndAtCrLfCrOrLfAndAtCtrlZ) {
