@@ -5,7 +5,9 @@
 // write-protected disk, no disk, or too many open files. After each run: the program
 // ended or is waiting at a screen; the source is byte for byte as it was; every
 // restore target holds its old bytes or the complete new ones; every catalogue record
-// names a complete copy, or the user was shown a failure for that file.
+// names a complete copy, or the user was shown a failure for that file. The counts are
+// small enough (about 540 calls for the backup, 130 for the restore) for every call and
+// every error to run in the suite, one test per error and scenario.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -38,7 +38,7 @@ std::string DriveOf(const Catalogue& catalogue) {
 }
 
 bool Recorded(const Catalogue& catalogue, const std::string& name) {
-  return catalogue.firstLine.count(name) != 0;
+  return catalogue.storedNames.count(name) != 0;
 }
 
 // Whether the directory has an entry of this name: a file that opens, or any other (a
@@ -59,7 +59,10 @@ bool IsCatalogueName(const std::string& name) {
 }
 
 void Remember(Catalogue& catalogue, const std::string& line) {
-  catalogue.firstLine.try_emplace(line, catalogue.lines.size());
+  if (catalogue.lines.size() % 2 == 0)
+    catalogue.firstPath.try_emplace(line, catalogue.lines.size());
+  else
+    catalogue.storedNames.insert(line);
   catalogue.lines.push_back(line);
 }
 
@@ -90,8 +93,8 @@ void ReadCatalogue(Catalogue& catalogue) {
 
 std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path) {
   ReadCatalogue(catalogue);
-  auto found = catalogue.firstLine.find(path);
-  if (found == catalogue.firstLine.end() || found->second + 1 >= catalogue.lines.size())
+  auto found = catalogue.firstPath.find(path);
+  if (found == catalogue.firstPath.end() || found->second + 1 >= catalogue.lines.size())
     return std::nullopt;
   return catalogue.lines[found->second + 1];
 }

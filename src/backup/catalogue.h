@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "backup/catalogue_record.h"
@@ -30,7 +31,10 @@ struct Catalogue {
   bool whole = true;              // what was read is all the file holds
   std::uint64_t diskChanges = 0;  // of the directory's drive, when it was read
   std::vector<std::string> lines;
-  std::unordered_map<std::string, std::size_t> firstLine;  // a line's first occurrence
+  // The first record of each path (the index of its line), and every stored name: a
+  // record is lines 2k and 2k + 1, so a path is only ever looked for at a record's start.
+  std::unordered_map<std::string, std::size_t> firstPath;
+  std::unordered_set<std::string> storedNames;
   int nextNumber = 1;       // every generated name below this one exists in dir
   bool handlerRan = false;  // a guarded operation on it failed and the handler ran
 };
@@ -44,7 +48,8 @@ void ForgetCatalogue(Catalogue& catalogue);
 // Each disk operation runs guarded: the armed handler sees its failures.
 void ReadCatalogue(Catalogue& catalogue);
 
-// The stored name recorded with path: the line after the first line equal to it.
+// The stored name recorded with path: the second line of the first record whose first
+// line is the path.
 std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path);
 
 // The first generated name that neither exists in the directory nor is recorded in its

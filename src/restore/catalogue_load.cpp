@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "number_text.h"
 #include "restore/restore.h"
 #include "shell/recovery.h"
 #include "state.h"
@@ -29,6 +30,7 @@ class GuardedCatalogue {
   void Close() {
     Guarded([&] { file_->Close(); });
   }
+  bool ReadWhole() const { return file_->ReadWhole(); }
 
  private:
   std::optional<TextFile> file_;
@@ -42,7 +44,8 @@ bool CatalogueFound(const std::string& path) {
 }
 
 // Complete records only: a path line with no stored-name line after it is left out.
-int CountRecords(const std::string& path) {
+// `whole`: the reading came to the file's end (no Ctrl+Z stopped it before).
+int CountRecords(const std::string& path, bool& whole) {
   GuardedCatalogue catalogue(path);
   int count = 0;
   while (!catalogue.Eof()) {
@@ -51,6 +54,7 @@ int CountRecords(const std::string& path) {
     catalogue.ReadLine();
     ++count;
   }
+  whole = catalogue.ReadWhole();
   catalogue.Close();
   return count;
 }
@@ -98,9 +102,18 @@ bool LoadCatalog() {
     if (result != 0) return false;
   }
   ArmHandler(Handler::DiskNotReady);
-  const int count = CountRecords(path);
+  bool whole = true;
+  const int count = CountRecords(path, whole);
   ReadRecords(path, count);
   DisarmHandler();
+  if (!whole) {
+    // What follows the fault is no record the restore can trust: it is not listed, and
+    // the user knows that.
+    OkBox(
+        {"The catalogue " + path + " could not be read to its end.",
+         "Only the" + NumberText(S.RestoreList.Size()) + " files before the fault are listed.", ""},
+        S.MouseFlag);
+  }
   if (S.MouseFlag) MouseHide();
   return true;
 }

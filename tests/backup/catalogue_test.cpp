@@ -50,6 +50,13 @@ TEST_F(BackupCatalogue, LookingUpAPathTakesTheLineAfterItsFirstOccurrence) {
     EXPECT_EQ(LookUpPath(floppy, c.path), c.stored) << c.path;
 }
 
+// Records are pairs of lines: a stored name that reads like a path is no record's path.
+TEST_F(BackupCatalogue, APathIsLookedForOnlyAtTheStartOfARecord) {
+  MakeFileWith("a/DISK01/FILELIST.CRV", "C:\\A.TXT\r\nC:\\B.TXT\r\nC:\\B.TXT\r\nB.TXT\r\n");
+  EXPECT_EQ(LookUpPath(floppy, "C:\\B.TXT"), "B.TXT");
+  EXPECT_EQ(LookUpPath(floppy, "C:\\A.TXT"), "C:\\B.TXT");
+}
+
 TEST_F(BackupCatalogue, NoCatalogueRecordsNothing) {
   EXPECT_EQ(LookUpPath(floppy, "C:\\AUTOEXEC.BAT"), std::nullopt);
   EXPECT_FALSE(HostExists("a/DISK01/FILELIST.CRV"));

@@ -33,13 +33,24 @@ void CheckRestoreReadsBackupRecords(const std::vector<std::string>& lines) {
   }
 }
 
+bool CutCatalogueBoxShown() {
+  for (int row = 1; row <= 30; ++row)
+    if (testing::RowText(row).find("could not be read to its end") != std::string::npos)
+      return true;
+  return false;
+}
+
 void RestoreAll(FuzzMachine& machine) {
   S.RestoreSource = "A:\\";
   S.TargetDrive = "A";
+  // A catalogue read only in part says so in a box first; then Restore All in the list.
+  machine.host.Then([&machine] {
+    if (CutCatalogueBoxShown()) machine.host.Key(kEnter);
+    machine.host.Key(AltKey('A'));
+  });
   Require(LoadCatalog(), "an existing catalogue was not loaded");
   CheckRestoreReadsBackupRecords(BackupLines());
   if (S.RestoreList.Size() == 0) return;
-  machine.host.Key(AltKey('A'));
   try {
     RunRestoreList();
   } catch (const HostEnd& end) {
@@ -47,10 +58,10 @@ void RestoreAll(FuzzMachine& machine) {
   }
 }
 
-// The first occurrence of a path names its copy, as the backup finds it.
+// The first record of a path names its copy, as the restore pairs the lines.
 std::optional<std::string> Recorded(const std::vector<std::string>& lines,
                                     const std::string& path) {
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+  for (std::size_t i = 0; i + 1 < lines.size(); i += 2)
     if (lines[i] == path) return lines[i + 1];
   return std::nullopt;
 }

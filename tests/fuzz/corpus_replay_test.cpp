@@ -27,6 +27,7 @@ const Case kReaders[] = {
     {"options", FuzzOptions},
     {"font", FuzzFont},
     {"dos_paths", FuzzDosPaths},
+    {"fat12", FuzzFat12},
 };
 
 void PrintTo(const Case& c, std::ostream* out) {

@@ -16,5 +16,6 @@ int FuzzScript(const std::uint8_t* data, std::size_t size);        // the headle
 int FuzzOptions(const std::uint8_t* data, std::size_t size);       // the command line
 int FuzzFont(const std::uint8_t* data, std::size_t size);          // the console font
 int FuzzDosPaths(const std::uint8_t* data, std::size_t size);      // DOS paths
+int FuzzFat12(const std::uint8_t* data, std::size_t size);         // a FAT12 image
 
 }  // namespace corvane::fuzz

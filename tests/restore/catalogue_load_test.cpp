@@ -52,6 +52,23 @@ TEST_F(CatalogueTest, RecordsLoadInFileOrderAndAnIncompleteLastOneIsLeftOut) {
   EXPECT_EQ(M.screen.pointerLevel, -1);  // hidden for the list window
 }
 
+// A Ctrl+Z ends the reading of a text file; the records after it are not skipped unseen.
+TEST_F(CatalogueTest, ACatalogueReadOnlyInPartSaysSoAndListsWhatWasRead) {
+  MakeFileWith("a/DISK01/FILELIST.CRV",
+               "C:\\A.TXT\r\nA.TXT\r\n\x1A"
+               "C:\\B.TXT\r\nB.TXT\r\n");
+  std::string box;
+  host.Then([&] { box = ScreenText(); });
+  host.Key(kEnter);
+  ASSERT_TRUE(LoadCatalog());
+  EXPECT_NE(box.find("The catalogue A:\\FileList.CRV could not be read to its end."),
+            std::string::npos)
+      << box;
+  EXPECT_NE(box.find("Only the 1 files before the fault are listed."), std::string::npos) << box;
+  ASSERT_EQ(S.RestoreList.Size(), 1);
+  EXPECT_EQ(S.RestoreList(1).OriginalPath, "C:\\A.TXT");
+}
+
 TEST_F(CatalogueTest, EmptyCatalogueGivesAnEmptyList) {
   WriteCatalogue({});
   ASSERT_TRUE(LoadCatalog());
