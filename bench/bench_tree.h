@@ -2,11 +2,14 @@
 // A generated folder tree for benchmarks: `dirs` folders spread breadth first
 // (`fanout` subfolders each) holding `files` files between them, with chosen sizes,
 // dates and a share of long host names that DOS shows under aliases. Trees live in
-// this run's own scratch folder, made once per shape and removed when the run ends.
+// this run's own scratch folder, made once per shape and removed when the run ends (or
+// by the next run, when this one was killed).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,12 +34,32 @@ struct TreeShape {
   bool sparse = true;   // sizes without writing the bytes (they read as zeros)
 };
 
-// This run's scratch folder ($TMPDIR or /tmp), removed with all it holds at exit.
+// The folder the benchmarks' scratch folders are made in: $TMPDIR or /tmp.
+inline std::string ScratchParent() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+// Removes the scratch folders of runs that ended without removing theirs (killed, or
+// stopped by an error): each is named after its run's process.
+inline void RemoveScratchOfEndedRuns() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(ScratchParent(), ignored)) {
+    std::string name = entry.path().filename();
+    if (name.rfind("corvane-bench.", 0) != 0) continue;
+    long pid = std::strtol(name.c_str() + 14, nullptr, 10);
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      fs::remove_all(entry.path(), ignored);
+  }
+}
+
+// This run's scratch folder, removed with all it holds at exit.
 inline const std::string& BenchBase() {
   static const std::string base = [] {
-    const char* tmp = std::getenv("TMPDIR");
+    RemoveScratchOfEndedRuns();
     std::string pattern =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/corvane-bench.XXXXXX";
+        ScratchParent() + "/corvane-bench." + std::to_string(::getpid()) + ".XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
     return pattern;
   }();

@@ -83,7 +83,7 @@ Measured MeasureSearch(long memoryKB) {
   ::close(pipeFds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!got) throw std::runtime_error("the measuring process failed");
+  if (!got) measured.listed = 0;  // the measuring process failed
   return measured;
 }
 
@@ -91,6 +91,7 @@ void BM_SearchMemoryPerListedFile(benchmark::State& state) {
   bench::MakeBenchTree(bench::TreeShape{});  // made before the child starts
   Measured measured;
   for (auto _ : state) measured = MeasureSearch(65536);
+  if (measured.listed == 0) return state.SkipWithError("the measuring process failed");
   state.counters["bytes_per_listed_file"] = measured.grownBytes / measured.listed;
   state.counters["listed"] = measured.listed;
 }
@@ -102,6 +103,7 @@ void BM_FullListAgainstItsMemory(benchmark::State& state) {
   bench::MakeBenchTree(bench::TreeShape{});
   Measured measured;
   for (auto _ : state) measured = MeasureSearch(kMemoryKB);
+  if (measured.listed == 0) return state.SkipWithError("the measuring process failed");
   state.counters["list_bytes_over_memory"] = measured.listBytes / (kMemoryKB * 1024.0);
   state.counters["listed"] = measured.listed;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/glyphs.h"
 #include "state.h"
@@ -112,13 +113,19 @@ void SetColour(int colour) {
 namespace {
 
 // The eight pixels of a glyph's row of bits (the leftmost pixel is the top bit): 0xFF
-// where it is set, so that a row is drawn in one go.
-constexpr std::array<std::array<std::uint8_t, 8>, 256> kPixelMasks = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> masks{};
-  for (int bits = 0; bits < 256; ++bits)
-    for (int x = 0; x < 8; ++x) masks[bits][x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+// where it is set, as the bytes of one word, so that a row is drawn in one store.
+const std::array<std::uint64_t, 256>& PixelMasks() {
+  static const std::array<std::uint64_t, 256> masks = [] {
+    std::array<std::uint64_t, 256> words{};
+    for (int bits = 0; bits < 256; ++bits) {
+      std::uint8_t pixels[8];
+      for (int x = 0; x < 8; ++x) pixels[x] = (bits & (0x80 >> x)) ? 0xFF : 0;
+      std::memcpy(&words[bits], pixels, sizeof pixels);
+    }
+    return words;
+  }();
   return masks;
-}();
+}
 
 }  // namespace
 
@@ -131,11 +138,11 @@ void WriteText(std::string_view text, bool lineBreak) {
     }
     if (s.textRow >= 1 && s.textRow <= kTextRows && s.textColumn >= 1) {
       int x0 = (s.textColumn - 1) * 8, y0 = (s.textRow - 1) * 16;
-      const auto ink = static_cast<std::uint8_t>(s.colour);
+      const std::array<std::uint64_t, 256>& masks = PixelMasks();
+      const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint8_t>(s.colour);
       for (int y = 0; y < 16; ++y) {
-        const std::array<std::uint8_t, 8>& mask = kPixelMasks[kGlyphs[c][y]];
-        std::uint8_t* p = &s.pixels[(y0 + y) * kScreenWidth + x0];
-        for (int x = 0; x < 8; ++x) p[x] = mask[x] & ink;
+        const std::uint64_t row = masks[kGlyphs[c][y]] & ink;
+        std::memcpy(&s.pixels[(y0 + y) * kScreenWidth + x0], &row, sizeof row);
       }
     }
     ++s.textColumn;
