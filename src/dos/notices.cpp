@@ -75,7 +75,7 @@ void Take(const inotify_event& event) {
     stale = true;
   } else if ((event.mask & kEntryChanges) != 0) {
     std::vector<OwnChange>& own = listing.ownChanges;
-    std::size_t& seen = listing.ownChangesSeen;
+    std::uint32_t& seen = listing.ownChangesSeen;
     if (seen < own.size() && own[seen].event == (event.mask & kEntryChanges) &&
         own[seen].hostName == event.name) {
       if (++seen == own.size()) {

@@ -45,7 +45,7 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
 // Whether the located regular file opens for reading, as DOS function 3Dh would, and,
 // when asked for, its status: asked of its folder, which the drive holds open.
 bool LocatedReadable(const Located& where, struct stat* st) {
-  if (where.entry == nullptr || where.entry->isDir) return false;
+  if (!where.entry || where.entry->isDir) return false;
   int dir = where.folder->Get();
   const char* name = where.entry->hostName.c_str();
   if (st != nullptr &&

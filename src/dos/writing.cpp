@@ -38,7 +38,7 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
                         const struct stat* notSameAs) {
   RequireWritable(*where.drive);
   std::string host;
-  bool created = where.entry == nullptr;
+  bool created = !where.entry;
   if (created) {
     DosStatus status = NewHostName(where, host);
     if (status == DosStatus::Ok)
