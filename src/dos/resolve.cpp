@@ -12,6 +12,8 @@
 #include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "dos/names.h"
+#include "dos/notices.h"
+#include "dos/readable.h"
 #include "state.h"
 
 namespace corvane {
@@ -175,6 +177,8 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
     return false;
   }
   if (sys::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (std::optional<bool> told = ReadableByStatus(st, LocalDevice(st.st_dev, fd.Get())))
+    return *told;
   if (sys::faccessat2(fd.Get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) == 0) return true;
   unsupported = errno == ENOSYS || errno == EINVAL;
   return false;
