@@ -31,6 +31,7 @@ double StatusBytes(const std::string& field) {
 
 struct Measured {
   double grownBytes = 0;  // peak during the search less the resident memory before it
+  double anonBytes = 0;   // of it, what is not the program's own code and files
   double listed = 0;
   double listBytes = 0;  // what the file list's arrays hold room for
 };
@@ -58,6 +59,7 @@ Measured MeasureSearch(long memoryKB) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts from here
     Measured measured;
     double before = StatusBytes("VmRSS");
+    double anonBefore = StatusBytes("RssAnon");
     bench::AnsweringHost host("y");  // Yes to "Save these files?" when the list fills
     M.host = &host;
     M.memoryKB = memoryKB;
@@ -72,6 +74,7 @@ Measured MeasureSearch(long memoryKB) {
     S.LockOutTemp = S.LockOutBak = 0;
     if (BuildDirTable() == StageResult::Continue) SearchFiles();
     measured.grownBytes = StatusBytes("VmHWM") - before;
+    measured.anonBytes = StatusBytes("RssAnon") - anonBefore;
     measured.listed = S.FileCount;
     measured.listBytes = ListBytes();
     bool sent = ::write(pipeFds[1], &measured, sizeof measured) == sizeof measured;
@@ -93,6 +96,8 @@ void BM_SearchMemoryPerListedFile(benchmark::State& state) {
   for (auto _ : state) measured = MeasureSearch(65536);
   if (measured.listed == 0) return state.SkipWithError("the measuring process failed");
   state.counters["bytes_per_listed_file"] = measured.grownBytes / measured.listed;
+  // The rest is the program's code paged in as it runs, the same for any number of files.
+  state.counters["anon_bytes_per_listed_file"] = measured.anonBytes / measured.listed;
   state.counters["listed"] = measured.listed;
 }
 BENCHMARK(BM_SearchMemoryPerListedFile)->Unit(benchmark::kMillisecond)->Iterations(3);

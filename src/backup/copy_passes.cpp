@@ -126,7 +126,8 @@ bool NoRoom(const DosFailure& failure) {
 }
 
 // Copies the file to the target: 0, the failure's code, or kNoRoomBeside for a new
-// copy without room. An earlier copy is replaced only by a complete new one; only where
+// copy without room. A copy under a free name is made in place at once and removed
+// again if it fails. An earlier copy is replaced only by a complete new one; only where
 // the disk has no room for both is it copied over in place, and a copy in place that
 // fails is removed, so that no fragment of it is ever restored.
 int MakeCopy(const std::string& path, const std::string& target, bool replaces) {
@@ -137,7 +138,9 @@ int MakeCopy(const std::string& path, const std::string& target, bool replaces) 
       return failure.code;
     }
   };
-  int code = attempt([&] { return SafeCopyFile(path, target); });
+  int code = replaces ? kNotNew : attempt([&] { return CopyToNewFile(path, target); });
+  if (code != kNotNew) return code;
+  code = attempt([&] { return SafeCopyFile(path, target); });
   if (code == kNoRoomBeside && replaces) {
     code = attempt([&] { return CopyFile(path, target); });
     if (code != 0) QuietKill(target);  // what is left of the earlier copy

@@ -94,6 +94,28 @@ int SourceCode(DosStatus status) {
   }
 }
 
+// A file made afresh for a copy, removed again unless the copy was completed.
+class FreshTarget {
+ public:
+  FreshTarget(FolderFd folder, std::string hostName)
+      : folder_(std::move(folder)), hostName_(std::move(hostName)) {}
+  ~FreshTarget() {
+    if (folder_ != nullptr) RemoveMadeFile(*folder_, hostName_);
+  }
+  FreshTarget(const FreshTarget&) = delete;
+  FreshTarget& operator=(const FreshTarget&) = delete;
+  void Keep() { folder_.reset(); }
+
+ private:
+  FolderFd folder_;
+  std::string hostName_;
+};
+
+int NoRoomOr(DosStatus status, int otherwise) {
+  return status == DosStatus::DiskFull || status == DosStatus::DirectoryFull ? kNoRoomBeside
+                                                                             : otherwise;
+}
+
 }  // namespace
 
 int OpenCopySource(const std::string& source, Fd& in, struct stat& info) {
@@ -134,6 +156,30 @@ int CopyFile(const std::string& source, const std::string& target) {
   bool dated = DateLikeSource(out, sourceStat);
   bool closed = out.fd.Close();
   return dated && closed ? 0 : -1;
+}
+
+int CopyToNewFile(const std::string& source, const std::string& target) {
+  DosCall call;
+  if (OnImage(source) || OnImage(target)) return kNotNew;
+  Fd in;
+  struct stat sourceStat {};
+  if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
+  Located to;
+  if (Locate(target, to) != DosStatus::Ok) return -1;
+  if (to.entry) return kNotNew;
+  std::string host;
+  if (NewHostName(to, host) != DosStatus::Ok) return -1;
+  FileWriter out;
+  DosStatus status = CreateLocated(to, CreateMode::New, out);
+  if (status == DosStatus::Exists) return kNotNew;
+  if (status != DosStatus::Ok) return NoRoomOr(status, -1);
+  FreshTarget made(to.folder, host);
+  status = CopyContents(in.Get(), static_cast<std::uint64_t>(sourceStat.st_size), out);
+  if (status != DosStatus::Ok) return NoRoomOr(status, -1);
+  in.Close();
+  if (!DateLikeSource(out, sourceStat) || !out.fd.Close()) return -1;
+  made.Keep();
+  return 0;
 }
 
 }  // namespace corvane

@@ -121,6 +121,15 @@ inline constexpr int kNoRoomBeside = -2;
 inline constexpr int kNoRoom = -3;
 int SafeCopyFile(const std::string& source, const std::string& target);
 
+// A copy under a name that nothing holds yet, with no earlier file to keep whole: made
+// afresh under the name (never over a file that is there) and removed again after any
+// failure, so that a copy that fails leaves nothing; only a run killed during it leaves
+// it part-written. SafeCopyFile's results for a new target (0; -1; kNoRoomBeside; 2, 3,
+// 4 or 5 for the source), and one more after which nothing was changed either:
+//   kNotNew: the target is there, or its drive copies only the safe way (an image).
+inline constexpr int kNotNew = -4;
+int CopyToNewFile(const std::string& source, const std::string& target);
+
 // Where the run notes its named scratch files (a host folder of the program's own, made
 // when first needed; "" notes none). Removes first the scratch files of ended runs.
 void UseScratchJournal(const std::string& hostFolder);

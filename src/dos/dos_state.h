@@ -2,37 +2,24 @@
 // What the DOS layer keeps for the whole run: drives, current drive and directories,
 // the directory listings it has read and the host's notices of their changes, the
 // search record.
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/folder_entries.h"
 #include "dos/host_io.h"
 
 namespace corvane {
 
 class FatDisk;
-
-// One visible entry of a host folder as DOS shows it.
-struct DirEntry {
-  std::string dosName;   // upper-case 8.3 name or its XX~HHHHH.EXT alias
-  std::string hostName;  // the name on the host
-  bool isDir = false;
-};
-
-// Orders entries by DOS name and finds them by one.
-struct ByDosName {
-  using is_transparent = void;
-  bool operator()(const DirEntry& a, const DirEntry& b) const { return a.dosName < b.dosName; }
-  bool operator()(const DirEntry& a, const std::string& b) const { return a.dosName < b; }
-  bool operator()(const std::string& a, const DirEntry& b) const { return a < b.dosName; }
-};
 
 // A change the program made to a folder's entries, whose notice from the host is still
 // to come: the notice's event bit (IN_CREATE, IN_DELETE, IN_MOVED_FROM, IN_MOVED_TO)
@@ -45,34 +32,60 @@ struct OwnChange {
 using FolderKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
 
 // A host folder's visible entries, sorted by DOS name, with what tells whether the
-// folder changed since it was read. A set, so that an entry the program adds to a large
-// folder takes its place without moving the others.
+// folder changed since it was read.
 //
 // A listing is known to be current in one of two ways. Watched (watch >= 0): the host
 // sends a notice of every change to the folder's entries; a notice of a change the
 // program did not make itself marks the listing stale, and so does its leaving the
 // cache. Otherwise it is checked against the folder's change times at every use.
+// The subfolders opened through a listing, by DOS name: a few at most, so in a small
+// sorted vector.
+class Subfolders {
+  using Named = std::pair<std::string, FolderKey>;
+  template <class Vector>
+  static auto Seek(Vector& byName, const std::string& dosName) {
+    return std::lower_bound(byName.begin(), byName.end(), dosName,
+                            [](const Named& a, const std::string& b) { return a.first < b; });
+  }
+  std::vector<Named> byName_;
+
+ public:
+  void Note(const std::string& dosName, const FolderKey& key) {
+    auto it = Seek(byName_, dosName);
+    if (it != byName_.end() && it->first == dosName) {
+      it->second = key;
+    } else {
+      byName_.insert(it, {dosName, key});
+    }
+  }
+  const FolderKey* Find(const std::string& dosName) const {
+    auto it = Seek(byName_, dosName);
+    return it != byName_.end() && it->first == dosName ? &it->second : nullptr;
+  }
+  std::size_t size() const { return byName_.size(); }
+};
+
 struct Listing {
-  std::set<DirEntry, ByDosName> entries;
+  FolderEntries entries;
   FolderKey key;
   int watch = -1;
-  bool stale = false;
   // In the order the program made them; a vector, as it is empty nearly always and a
   // listing is kept for every folder of a tree.
+  std::uint32_t ownChangesSeen = 0;  // those of them whose notices came
   std::vector<OwnChange> ownChanges;
-  std::size_t ownChangesSeen = 0;  // those of them whose notices came
+  bool stale = false;
+  bool trusted = false;  // unwatched: false when the folder changed too close to the reading
   timespec mtime{};
   timespec ctime{};
-  bool trusted = false;  // unwatched: false when the folder changed too close to the reading
   // The subfolders opened through the listing, by DOS name: while the listing is
   // current, each name still leads to that folder.
-  mutable std::map<std::string, FolderKey> subfolders;
+  mutable Subfolders subfolders;
   // The aliases of the entries shown under their plain names, by which they are still
   // reached: an alias recorded while a clashing name was there. Made when first needed;
   // dropped whenever the entries change.
   mutable std::shared_ptr<const std::map<std::string, std::string>> ownAliases;
   // The entry shown under dosName, or the one whose own alias it is.
-  const DirEntry* Find(const std::string& dosName) const;
+  std::optional<DirEntry> Find(const std::string& dosName) const;
 };
 
 // An open host folder and what identifies it on the host.

@@ -56,9 +56,9 @@ bool DosPartsOf(const std::string& root, const std::string& path, std::vector<st
     at = end;
     auto listing = ListFolder(*dir);
     auto entry = std::find_if(listing->entries.begin(), listing->entries.end(),
-                              [&](const DirEntry& e) { return e.hostName == host && e.isDir; });
+                              [&](EntryView e) { return e.hostName == host && e.isDir; });
     if (entry == listing->entries.end()) return false;
-    parts.push_back(entry->dosName);
+    parts.emplace_back((*entry).dosName);
     Fd next(sys::openat(dir->Get(), host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (HostFolderOf(std::move(next), dir) != DosStatus::Ok) return false;
   }

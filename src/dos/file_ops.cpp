@@ -40,8 +40,8 @@ DosStatus Replaceable(int dirFd, const DirEntry& entry) {
   return DosStatus::Ok;
 }
 
-bool Hidden(const DirEntry& entry) {
-  return entry.hostName.front() == '.';
+bool Hidden(std::string_view hostName) {
+  return hostName.front() == '.';
 }
 
 }  // namespace
@@ -51,26 +51,26 @@ void Kill(const std::string& path) {
   if (OnImage(path)) return ImageKill(path);
   Located where;
   LocateOrThrow(path, where);
-  std::vector<const DirEntry*> doomed;
+  std::vector<DirEntry> doomed;
   if (HasWildcards(where.name)) {
     std::string fields = FcbFields(where.name);
-    for (const DirEntry& entry : where.listing->entries) {
-      if (!entry.isDir && !Hidden(entry) && FcbMatch(fields, entry.dosName))
-        doomed.push_back(&entry);
+    for (EntryView entry : where.listing->entries) {
+      if (!entry.isDir && !Hidden(entry.hostName) && FcbMatch(fields, entry.dosName))
+        doomed.push_back(entry.Copy());
     }
-  } else if (where.entry != nullptr && !where.entry->isDir && !Hidden(*where.entry)) {
-    doomed.push_back(where.entry);
+  } else if (where.entry && !where.entry->isDir && !Hidden(where.entry->hostName)) {
+    doomed.push_back(*where.entry);
   }
   if (doomed.empty()) Check(DosStatus::FileNotFound);
   RequireWritable(*where.drive);
   const HostFolder& dir = *where.folder;
-  for (const DirEntry* entry : doomed) Check(Replaceable(dir.Get(), *entry));
-  for (const DirEntry* entry : doomed) {
-    if (sys::unlinkat(dir.Get(), entry->hostName.c_str(), 0) != 0) {
+  for (const DirEntry& entry : doomed) Check(Replaceable(dir.Get(), entry));
+  for (const DirEntry& entry : doomed) {
+    if (sys::unlinkat(dir.Get(), entry.hostName.c_str(), 0) != 0) {
       ForgetListing(dir);
       Check(StatusOfErrno(errno));
     }
-    NoteChange(dir, entry->hostName, "", false);
+    NoteChange(dir, entry.hostName, "", false);
   }
 }
 
@@ -79,7 +79,7 @@ void MkDir(const std::string& path) {
   if (OnImage(path)) return ImageMkDir(path);
   Located where;
   LocateOrThrow(path, where);
-  if (where.entry != nullptr) Check(DosStatus::AccessDenied);
+  if (where.entry) Check(DosStatus::AccessDenied);
   RequireWritable(*where.drive);
   std::string host;
   Check(NewHostName(where, host));
@@ -94,7 +94,7 @@ void Name(const std::string& from, const std::string& to) {
   if (OnImage(from) || OnImage(to)) return ImageName(from, to);
   Located source;
   LocateOrThrow(from, source);
-  if (source.entry == nullptr || source.entry->isDir) Check(DosStatus::FileNotFound);
+  if (!source.entry || source.entry->isDir) Check(DosStatus::FileNotFound);
   Located target;
   LocateOrThrow(to, target);
   if (target.drive != source.drive) throw FileError(kErrRenameAcrossDisks, "Rename across disks");
@@ -104,8 +104,8 @@ void Name(const std::string& from, const std::string& to) {
             : DosStatus::Ok);
   bool sameFolder = source.folderParts == target.folderParts;
   std::string host;
-  if (target.entry != nullptr) {
-    if (sameFolder && target.entry == source.entry) return;
+  if (target.entry) {
+    if (sameFolder && target.entry->dosName == source.entry->dosName) return;
     if (target.entry->isDir) Check(DosStatus::AccessDenied);
     Check(Replaceable(target.folder->Get(), *target.entry));
     host = target.entry->hostName;

@@ -29,11 +29,12 @@ long FolderClusters(std::size_t entries, long clusterBytes) {
 long TreeClusters(const HostFolder& dir, long clusterBytes, int depth) {
   auto listing = ListFolder(dir);
   long clusters = 0;
-  for (const DirEntry& entry : listing->entries) {
+  for (EntryView entry : listing->entries) {
+    const std::string host(entry.hostName);
     if (entry.isDir) {
       if (depth >= kMaxDepth) continue;
       FolderFd sub;
-      if (HostFolderOf(Fd(sys::openat(dir.Get(), entry.hostName.c_str(),
+      if (HostFolderOf(Fd(sys::openat(dir.Get(), host.c_str(),
                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
                        sub) != DosStatus::Ok) {
         continue;
@@ -43,7 +44,7 @@ long TreeClusters(const HostFolder& dir, long clusterBytes, int depth) {
       clusters += TreeClusters(*sub, clusterBytes, depth + 1);
     } else {
       struct stat st {};
-      if (sys::fstatat(dir.Get(), entry.hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      if (sys::fstatat(dir.Get(), host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
           S_ISREG(st.st_mode)) {
         clusters += ClustersFor(static_cast<std::uint64_t>(st.st_size), clusterBytes);
       }

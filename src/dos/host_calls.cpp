@@ -162,6 +162,9 @@ int flock(int fd, int operation) {
 int ioctl(int fd, unsigned long request, void* argument) {
   return Fails() ? -1 : ::ioctl(fd, request, argument);
 }
+int capget(__user_cap_header_struct* header, __user_cap_data_struct* data) {
+  return Fails() ? -1 : static_cast<int>(::syscall(SYS_capget, header, data));
+}
 int unlinkat(int dirFd, const char* name, int flags) {
   return Named(dirFd, name, Fails() ? -1 : ::unlinkat(dirFd, name, flags));
 }

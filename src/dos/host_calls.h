@@ -6,6 +6,7 @@
 // set; close still releases the descriptor, as the host's own does.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -65,6 +66,8 @@ int fsync(int fd);
 int fchmod(int fd, mode_t mode);
 int flock(int fd, int operation);
 int ioctl(int fd, unsigned long request, void* argument);
+// The process's capabilities (what it may do past the files' modes).
+int capget(__user_cap_header_struct* header, __user_cap_data_struct* data);
 int unlinkat(int dirFd, const char* name, int flags);
 int mkdirat(int dirFd, const char* name, mode_t mode);
 int mkdir(const char* path, mode_t mode);

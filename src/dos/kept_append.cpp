@@ -14,7 +14,7 @@ bool TakeKeptAppend(const Located& where, FileWriter& out, char& lastWritten) {
   if (!kept.fd.Ok()) return false;
   std::shared_ptr<const Listing> listing = kept.listing.lock();
   bool same = listing != nullptr && listing == where.listing && listing->watch >= 0 &&
-              !listing->stale && where.entry != nullptr && !where.entry->isDir &&
+              !listing->stale && where.entry && !where.entry->isDir &&
               where.entry->hostName == kept.hostName && !where.drive->spec.floppy;
   struct stat st {};
   // Still a regular file that is not read-only, as the first opening found it.

@@ -42,18 +42,10 @@ bool TrustedAt(const struct stat& st) {
 }
 
 // Entries with their DOS names, sorted, from the host names and kinds.
-void Build(std::vector<std::string> names, const std::vector<bool>& isDir, Listing& listing) {
-  std::vector<std::string> dosNames = DosNames(names);
-  std::vector<DirEntry> sorted;
-  sorted.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    sorted.push_back({std::move(dosNames[i]), std::move(names[i]), isDir[i]});
-  }
-  std::sort(sorted.begin(), sorted.end(), ByDosName{});
-  listing.entries.clear();
+void Build(const std::vector<std::string>& names, const std::vector<bool>& isDir,
+           Listing& listing) {
+  listing.entries.Assign(DosNames(names), names, isDir);
   listing.ownAliases.reset();
-  for (DirEntry& entry : sorted)
-    listing.entries.emplace_hint(listing.entries.end(), std::move(entry));
 }
 
 // The record the host hands out for each folder entry.
@@ -124,7 +116,7 @@ std::shared_ptr<Listing> ReadFolder(const HostFolder& folder) {
     StatusOfErrno(error);  // a failing device is a critical error
     return listing;
   }
-  Build(std::move(names), isDir, *listing);
+  Build(names, isDir, *listing);
   return listing;
 }
 
@@ -155,29 +147,33 @@ bool PlainName(const std::string& host) {
 }
 
 // The entry of a host name.
-const DirEntry* EntryOfHost(const Listing& listing, const std::string& host) {
+std::optional<DirEntry> EntryOfHost(const Listing& listing, const std::string& host) {
   if (PlainName(host)) {
-    const DirEntry* entry = listing.Find(host);
-    return entry != nullptr && entry->hostName == host ? entry : nullptr;
+    std::optional<DirEntry> entry = listing.entries.Find(host);
+    return entry && entry->hostName == host ? entry : std::nullopt;
   }
-  auto it = std::find_if(listing.entries.begin(), listing.entries.end(),
-                         [&](const DirEntry& e) { return e.hostName == host; });
-  return it != listing.entries.end() ? &*it : nullptr;
+  // Any other host name differs from the DOS name it is shown under.
+  if (listing.entries.AllPlain()) return std::nullopt;
+  for (EntryView e : listing.entries) {
+    if (e.hostName == host) return e.Copy();
+  }
+  return std::nullopt;
 }
 
 // An entry shown under its plain name that an alias of its own still reaches: a host
 // name in another case than the DOS name it is shown under.
-bool HasOwnAlias(const DirEntry& entry) {
-  return entry.hostName != entry.dosName && IsValidDosName(entry.hostName);
+bool HasOwnAlias(std::string_view dosName, std::string_view hostName) {
+  return hostName != dosName && IsValidDosName(hostName);
 }
 
 // A new entry that takes the name it has, upper case and valid, and that no entry is
 // shown under, can move no alias: an alias only ever moves off a name in use. `gone`
 // leaves at the same time.
-bool PlainNew(const Listing& listing, const std::string& host, const DirEntry* gone) {
+bool PlainNew(const Listing& listing, const std::string& host,
+              const std::optional<DirEntry>& gone) {
   if (!PlainName(host)) return false;
-  const DirEntry* holder = listing.Find(host);
-  return holder == nullptr || holder == gone;
+  std::optional<DirEntry> holder = listing.Find(host);
+  return !holder || (gone && holder->dosName == gone->dosName);
 }
 
 // Removing an entry shown under its own name, which no other host name clashes with
@@ -186,28 +182,29 @@ bool PlainGone(const Listing& listing, const DirEntry& gone) {
   if (gone.dosName.find('~') != std::string::npos || UpperAscii(gone.hostName) != gone.dosName) {
     return false;
   }
-  return std::none_of(listing.entries.begin(), listing.entries.end(), [&](const DirEntry& e) {
-    return &e != &gone && UpperAscii(e.hostName) == gone.dosName;
+  // Where every host name is its DOS name, none is another's in another case.
+  if (listing.entries.AllPlain()) return true;
+  return std::none_of(listing.entries.begin(), listing.entries.end(), [&](EntryView e) {
+    return e.dosName != gone.dosName && UpperAscii(e.hostName) == gone.dosName;
   });
 }
 
 }  // namespace
 
-const DirEntry* Listing::Find(const std::string& dosName) const {
-  auto it = entries.find(dosName);
-  if (it != entries.end()) return &*it;
-  if (!IsAliasShaped(dosName)) return nullptr;
+std::optional<DirEntry> Listing::Find(const std::string& dosName) const {
+  if (std::optional<DirEntry> entry = entries.Find(dosName)) return entry;
+  if (entries.AllPlain() || !IsAliasShaped(dosName)) return std::nullopt;
   if (ownAliases == nullptr) {
     auto aliases = std::make_shared<std::map<std::string, std::string>>();
-    for (const DirEntry& entry : entries) {
-      if (HasOwnAlias(entry)) aliases->emplace(AliasOf(entry.hostName), entry.dosName);
+    for (EntryView e : entries) {
+      if (HasOwnAlias(e.dosName, e.hostName))
+        aliases->emplace(AliasOf(e.hostName), std::string(e.dosName));
     }
     ownAliases = std::move(aliases);
   }
   auto alias = ownAliases->find(dosName);
-  if (alias == ownAliases->end()) return nullptr;
-  it = entries.find(alias->second);
-  return it != entries.end() ? &*it : nullptr;
+  if (alias == ownAliases->end()) return std::nullopt;
+  return entries.Find(alias->second);
 }
 
 DosStatus HostFolderOf(Fd fd, FolderFd& out) {
@@ -261,37 +258,29 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
   // The kept listing was current when the operation looked the entry up, just before it
   // made its change.
   std::shared_ptr<Listing> listing = it->second;
-  const std::string goneHost = removed;  // may name an entry of the listing itself
-  const DirEntry* gone = goneHost.empty() ? nullptr : EntryOfHost(*listing, goneHost);
-  const DirEntry* same = added.empty() ? nullptr : EntryOfHost(*listing, added);
-  bool adding = !added.empty() && (same == nullptr || same == gone);
+  std::optional<DirEntry> gone = removed.empty() ? std::nullopt : EntryOfHost(*listing, removed);
+  std::optional<DirEntry> same = added.empty() ? std::nullopt : EntryOfHost(*listing, added);
+  bool adding = !added.empty() && (!same || (gone && same->dosName == gone->dosName));
   // An entry the program adds has its upper-case name as it is, and no alias of its own.
-  const bool aliasesGo = gone != nullptr && HasOwnAlias(*gone);
-  bool rebuild = (gone != nullptr && !PlainGone(*listing, *gone)) ||
-                 (adding && !PlainNew(*listing, added, gone));
+  const bool aliasesGo = gone && HasOwnAlias(gone->dosName, gone->hostName);
+  bool rebuild =
+      (gone && !PlainGone(*listing, *gone)) || (adding && !PlainNew(*listing, added, gone));
   std::shared_ptr<Listing> changed = listing;
   if (rebuild) {
     // Aliases may move: the DOS names are given afresh, in a listing of its own.
     changed = std::make_shared<Listing>();
     std::vector<std::string> names;
     std::vector<bool> isDir;
-    for (const DirEntry& e : listing->entries) {
-      if (&e == gone) continue;
-      names.push_back(e.hostName);
+    for (EntryView e : listing->entries) {
+      if (gone && e.dosName == gone->dosName) continue;
+      names.emplace_back(e.hostName);
       isDir.push_back(e.isDir);
     }
     if (adding) {
       names.push_back(added);
       isDir.push_back(addedIsDir);
     }
-    Build(std::move(names), isDir, *changed);
-  } else if (gone != nullptr && listing.use_count() > 2) {
-    // Whoever holds the listing may hold the entry that goes: they keep the listing as
-    // it was. Adding an entry to the set moves none, so that is done in place.
-    changed = std::make_shared<Listing>();
-    changed->entries = listing->entries;
-    changed->entries.erase(changed->entries.find(gone->dosName));
-    gone = nullptr;
+    Build(names, isDir, *changed);
   }
   if (changed != listing) {
     // The new listing takes the old one's place, its watch and its changes to come;
@@ -309,12 +298,13 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     it->second = changed;
     if (changed->watch >= 0) dos.watched[changed->watch] = changed.get();
   } else {
-    if (gone != nullptr) {
-      changed->entries.erase(changed->entries.find(gone->dosName));
+    // The entries change in place: whoever holds the listing sees it as it is now.
+    if (gone) {
+      changed->entries.Erase(gone->dosName);
       --dos.listedEntries;
     }
     if (adding) {
-      changed->entries.insert({added, added, addedIsDir});
+      changed->entries.Insert(added, added, addedIsDir);
       ++dos.listedEntries;
     }
     if (aliasesGo) changed->ownAliases.reset();

@@ -50,15 +50,6 @@ bool SendsEveryNotice(long type) {
   return std::find(std::begin(kLocal), std::end(kLocal), type) != std::end(kLocal);
 }
 
-bool NoticesOn(const HostFolder& folder) {
-  auto& known = M.dos.noticesOnDevice;
-  auto it = known.find(folder.key.first);
-  if (it != known.end()) return it->second;
-  struct statfs fs {};
-  if (sys::fstatfs(folder.Get(), &fs) != 0) return false;
-  return known[folder.key.first] = SendsEveryNotice(static_cast<long>(fs.f_type));
-}
-
 // One notice: a change the program made itself (the next one it expects for the
 // folder) leaves the listing as it is; any other makes it stale.
 void Take(const inotify_event& event) {
@@ -75,7 +66,7 @@ void Take(const inotify_event& event) {
     stale = true;
   } else if ((event.mask & kEntryChanges) != 0) {
     std::vector<OwnChange>& own = listing.ownChanges;
-    std::size_t& seen = listing.ownChangesSeen;
+    std::uint32_t& seen = listing.ownChangesSeen;
     if (seen < own.size() && own[seen].event == (event.mask & kEntryChanges) &&
         own[seen].hostName == event.name) {
       if (++seen == own.size()) {
@@ -90,6 +81,20 @@ void Take(const inotify_event& event) {
 }
 
 }  // namespace
+
+bool LocalDevice(std::uint64_t device, int fd) {
+  auto& known = M.dos.noticesOnDevice;
+  auto it = known.find(device);
+  if (it != known.end()) return it->second;
+  struct statfs fs {};
+  if (sys::fstatfs(fd, &fs) != 0) return false;
+  return known[device] = SendsEveryNotice(static_cast<long>(fs.f_type));
+}
+
+bool KnownLocalDevice(std::uint64_t device) {
+  auto it = M.dos.noticesOnDevice.find(device);
+  return it != M.dos.noticesOnDevice.end() && it->second;
+}
 
 DosCall::DosCall() {
   if (M.dos.callDepth++ == 0) M.dos.noticesRead = false;
@@ -125,7 +130,7 @@ void ReadNotices() {
 
 int WatchFolder(const HostFolder& folder) {
   DosState& dos = M.dos;
-  if (dos.noticesFailed || !NoticesOn(folder)) return -1;
+  if (dos.noticesFailed || !LocalDevice(folder.key.first, folder.Get())) return -1;
   if (!dos.notices.Ok()) {
     dos.notices.Reset(sys::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (!dos.notices.Ok()) {

@@ -22,6 +22,13 @@ class DosCall {
 // every time). Stale listings leave the cache.
 void ReadNotices();
 
+// Whether the file system of the device, on which fd is open, is one whose every change
+// passes through this machine's kernel, and whose permissions it checks itself: a local
+// one, not a network or user-space file system. Asked of the host once per device.
+bool LocalDevice(std::uint64_t device, int fd);
+// The same for a device asked about before; false for any other.
+bool KnownLocalDevice(std::uint64_t device);
+
 // Starts watching the folder before it is read: the watch, or -1 when its file system
 // does not tell of every change (a network file system) or the host refuses.
 int WatchFolder(const HostFolder& folder);

@@ -12,6 +12,8 @@
 #include "dos/host_calls.h"
 #include "dos/listing.h"
 #include "dos/names.h"
+#include "dos/notices.h"
+#include "dos/readable.h"
 #include "state.h"
 
 namespace corvane {
@@ -91,8 +93,8 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
 
 // Opens the subfolder `name` that the listing of the open folder dirFd shows.
 DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, Fd& out) {
-  const DirEntry* entry = listing.Find(name);
-  if (entry == nullptr || !entry->isDir) return DosStatus::PathNotFound;
+  std::optional<DirEntry> entry = listing.Find(name);
+  if (!entry || !entry->isDir) return DosStatus::PathNotFound;
   out.Reset(
       sys::openat(dirFd, entry->hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (out.Ok()) return DosStatus::Ok;
@@ -119,7 +121,7 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
     FolderLink link;
     status = NewLink(std::move(next), parts[i], link);
     if (status != DosStatus::Ok) return status;
-    listing->subfolders[parts[i]] = link.folder->key;
+    listing->subfolders.Note(parts[i], link.folder->key);
     chain.push_back(std::move(link));
   }
   FolderFd folder = chain[kept].folder;
@@ -175,6 +177,8 @@ bool QuickFileStatus(const DosPath& parsed, struct stat& st) {
     return false;
   }
   if (sys::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (std::optional<bool> told = ReadableByStatus(st, LocalDevice(st.st_dev, fd.Get())))
+    return *told;
   if (sys::faccessat2(fd.Get(), "", R_OK, AT_EMPTY_PATH | AT_EACCESS) == 0) return true;
   unsupported = errno == ENOSYS || errno == EINVAL;
   return false;
@@ -213,12 +217,12 @@ std::shared_ptr<const Listing> KeptWay(DosDrive& drive, const std::vector<std::s
   way.clear();
   auto listing = KeptWatched(drive.chain[0].folder->key);
   for (std::size_t i = 0; i < count && listing != nullptr; ++i) {
-    const DirEntry* entry = listing->Find(parts[i]);
-    auto sub = listing->subfolders.find(parts[i]);
-    if (entry == nullptr || !entry->isDir || sub == listing->subfolders.end()) return nullptr;
+    std::optional<DirEntry> entry = listing->Find(parts[i]);
+    const FolderKey* sub = listing->subfolders.Find(parts[i]);
+    if (!entry || !entry->isDir || sub == nullptr) return nullptr;
     if (!way.empty()) way += '/';
     way += entry->hostName;
-    listing = KeptWatched(sub->second);
+    listing = KeptWatched(*sub);
   }
   return listing;
 }
@@ -244,7 +248,7 @@ DosStatus LocateForReading(const std::string& path, Located& out) {
 }
 
 DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
-  if (where.entry == nullptr) return DosStatus::FileNotFound;
+  if (!where.entry) return DosStatus::FileNotFound;
   if (where.entry->isDir) return DosStatus::AccessDenied;
   if (where.folder != nullptr)
     return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);

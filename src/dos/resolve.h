@@ -4,6 +4,7 @@
 // visible folder of the drive, never through a link, so nothing outside the drive's
 // folder can be reached and ".." stops at the drive's root.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ struct Located {
   FolderFd folder;                       // nullptr when found by its way from the root
   std::string way;                       // then: the folder's host path below the root
   std::shared_ptr<const Listing> listing;
-  const DirEntry* entry = nullptr;  // nullptr when there is no such entry
-  std::string name;                 // the DOS name asked for
+  std::optional<DirEntry> entry;  // none when there is no such entry
+  std::string name;               // the DOS name asked for
   bool InRoot() const { return folderParts.empty(); }
 };
 

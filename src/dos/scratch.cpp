@@ -68,7 +68,7 @@ DosStatus Room(const Located& where, std::uint64_t bytes, bool entry, std::uint6
 
 // The host name the target has, or is to be made under.
 DosStatus TargetHostName(const Located& where, std::string& host) {
-  if (where.entry == nullptr) return NewHostName(where, host);
+  if (!where.entry) return NewHostName(where, host);
   host = where.entry->hostName;
   return DosStatus::Ok;
 }
@@ -130,7 +130,7 @@ void Scratch::Remove() {
 DosStatus ReplaceableTarget(const Located& where, bool& exists, struct stat& st,
                             const struct stat* notSameAs) {
   exists = false;
-  if (where.entry == nullptr) return DosStatus::Ok;
+  if (!where.entry) return DosStatus::Ok;
   if (where.entry->isDir) return DosStatus::AccessDenied;
   if (sys::fstatat(where.folder->Get(), where.entry->hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) !=
       0) {
@@ -170,7 +170,7 @@ DosStatus OpenScratch(const Located& where, std::uint64_t bytes, FileWriter& fil
   DosStatus status = TargetHostName(where, host);
   if (status != DosStatus::Ok) return status;
   // A file to replace needs no entry of its own; a new file, or a named scratch, does.
-  bool replacing = where.entry != nullptr && !where.entry->isDir;
+  bool replacing = where.entry && !where.entry->isDir;
   bool nameless = drive.namelessScratch && ProcLinks();
   std::uint64_t limit = 0;
   status = Room(where, bytes, !replacing || !nameless, limit);

@@ -20,7 +20,7 @@ namespace corvane {
 
 namespace {
 
-bool FoundOf(const DirEntry& entry, int mask, FoundEntry& found) {
+bool FoundOf(const EntryView& entry, int mask, FoundEntry& found) {
   bool hidden = entry.hostName.front() == '.';
   if (hidden && (mask & kAttrHidden) == 0) return false;
   if (entry.isDir && (mask & kAttrDirectory) == 0) return false;
@@ -94,12 +94,12 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   if (!HasWildcards(name)) {
     // One name at most: looked up, so that testing names one by one in a large folder
     // does not go through all of it each time.
-    const DirEntry* entry = listing->Find(FcbName(fields));
-    if (entry != nullptr && FoundOf(*entry, attributeMask, found)) {
+    std::optional<DirEntry> entry = listing->Find(FcbName(fields));
+    if (entry && FoundOf({entry->dosName, entry->hostName, entry->isDir}, attributeMask, found)) {
       search.matches.push_back(found);
     }
   } else {
-    for (const DirEntry& entry : listing->entries) {
+    for (EntryView entry : listing->entries) {
       if (FcbMatch(fields, entry.dosName) && FoundOf(entry, attributeMask, found)) {
         search.matches.push_back(found);
       }

@@ -16,6 +16,7 @@
 #include "dos/image_services.h"
 #include "dos/listing.h"
 #include "dos/notices.h"
+#include "dos/readable.h"
 #include "dos/resolve.h"
 #include "dos/search.h"
 #include "dos/space.h"
@@ -42,17 +43,22 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
   sectorsPerCluster = figures.sectorsPerCluster;
 }
 
-// Whether the located regular file opens for reading, as DOS function 3Dh would, and,
-// when asked for, its status: asked of its folder, which the drive holds open.
-bool LocatedReadable(const Located& where, struct stat* st) {
-  if (where.entry == nullptr || where.entry->isDir) return false;
-  int dir = where.folder->Get();
+// Whether the located regular file opens for reading, as DOS function 3Dh would, with
+// its status: asked of its folder, which the drive holds open, and told by the status
+// alone where that decides it.
+bool LocatedReadable(const Located& where, struct stat& st) {
+  if (!where.entry || where.entry->isDir) return false;
+  const HostFolder& folder = *where.folder;
   const char* name = where.entry->hostName.c_str();
-  if (st != nullptr &&
-      (sys::fstatat(dir, name, st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st->st_mode))) {
+  if (sys::fstatat(folder.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    StatusOfErrno(errno);  // a failing device
     return false;
   }
-  if (sys::faccessat2(dir, name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return true;
+  const bool local = st.st_dev == folder.key.first ? LocalDevice(folder.key.first, folder.Get())
+                                                   : KnownLocalDevice(st.st_dev);
+  if (std::optional<bool> told = ReadableByStatus(st, local)) return *told;
+  if (!S_ISREG(st.st_mode)) return false;
+  if (sys::faccessat2(folder.Get(), name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno == ENOSYS || errno == EINVAL) {  // a kernel without it: the file is opened
     Fd fd;
     return OpenLocatedFile(where, fd) == DosStatus::Ok;
@@ -68,20 +74,19 @@ bool Readable(const std::string& path, struct stat* st) {
   if (ParseDosPath(path, parsed) != DosStatus::Ok) return false;
   Located where;
   bool readable = false;
+  const bool asked = st != nullptr;
+  struct stat own {};
+  if (!asked) st = &own;
   if (LocateKept(parsed, where)) {
-    readable = LocatedReadable(where, st);
+    readable = LocatedReadable(where, *st);
+  } else if (QuickFileStatus(parsed, *st)) {
+    readable = true;
   } else {
-    struct stat own {};
-    if (st == nullptr) st = &own;
-    if (QuickFileStatus(parsed, *st)) {
-      readable = true;
-    } else {
-      Fd fd;
-      readable =
-          Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, st) == DosStatus::Ok;
-    }
+    Fd fd;
+    readable =
+        Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, st) == DosStatus::Ok;
   }
-  if (readable && st != nullptr) NoteFoundStatus(parsed, *st);
+  if (readable && asked) NoteFoundStatus(parsed, *st);
   return readable;
 }
 

@@ -146,7 +146,7 @@ TextFile::TextFile(const std::string& path, OpenMode mode) : impl_(nullptr) {
   if (mode == OpenMode::Append) {
     impl->EndLastLine(where);
     impl->folder = where.folder;
-    impl->hostName = where.entry != nullptr ? where.entry->hostName : where.name;
+    impl->hostName = where.entry ? where.entry->hostName : where.name;
   }
   impl->drive = where.drive->spec.letter;
   impl->disk = where.drive->disk;

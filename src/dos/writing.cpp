@@ -34,11 +34,24 @@ DosStatus FileWriter::Write(const char* data, std::size_t count) {
   return done == count ? DosStatus::Ok : DosStatus::DiskFull;
 }
 
+void RemoveMadeFile(const HostFolder& folder, const std::string& hostName) noexcept {
+  try {
+    if (sys::unlinkat(folder.Get(), hostName.c_str(), 0) == 0) {
+      NoteChange(folder, hostName, "", false);
+    } else {
+      ForgetListing(folder);
+    }
+  } catch (...) {  // only running out of memory: the listing goes
+    ForgetListing(folder);
+  }
+}
+
 DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
                         const struct stat* notSameAs) {
   RequireWritable(*where.drive);
   std::string host;
-  bool created = where.entry == nullptr;
+  bool created = !where.entry;
+  if (mode == CreateMode::New && !created) return DosStatus::Exists;
   if (created) {
     DosStatus status = NewHostName(where, host);
     if (status == DosStatus::Ok)
@@ -65,6 +78,10 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
     int error = errno;
     fresh = fd.Ok();
     if (!fresh && error != EEXIST) return failed(error);
+    if (!fresh && mode == CreateMode::New) {
+      ForgetListing(*where.folder);  // behind the host, which has the name
+      return DosStatus::Exists;
+    }
   }
   struct stat st {};
   if (!fresh) {
@@ -94,10 +111,19 @@ DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
   out.size = fresh ? 0 : static_cast<std::uint64_t>(st.st_size);
   out.limit = std::numeric_limits<std::uint64_t>::max();
   if (where.drive->spec.floppy) {
-    FloppyUsage usage = UsageOf(*where.drive);
-    out.limit = static_cast<std::uint64_t>(ClustersFor(out.size, usage.clusterBytes) +
-                                           usage.FreeClusters()) *
-                static_cast<std::uint64_t>(usage.clusterBytes);
+    try {
+      FloppyUsage usage = UsageOf(*where.drive);
+      out.limit = static_cast<std::uint64_t>(ClustersFor(out.size, usage.clusterBytes) +
+                                             usage.FreeClusters()) *
+                  static_cast<std::uint64_t>(usage.clusterBytes);
+    } catch (...) {
+      // A file made just now that cannot be written goes again.
+      if (fresh) {
+        out.fd.Close();
+        RemoveMadeFile(*where.folder, host);
+      }
+      throw;
+    }
   }
   return DosStatus::Ok;
 }

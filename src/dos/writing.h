@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "dos/host_io.h"
 #include "dos/resolve.h"
@@ -20,7 +21,8 @@ struct FileWriter {
   DosStatus Write(const char* data, std::size_t count);
 };
 
-enum class CreateMode { Truncate, Append };
+// New: only a file made afresh, never one that is there (Exists).
+enum class CreateMode { Truncate, Append, New };
 
 // Opens the located file for writing, creating it under its upper-case 8.3 name when
 // it is not there. AccessDenied for a folder, a read-only file, a special file, or the
@@ -28,5 +30,9 @@ enum class CreateMode { Truncate, Append };
 // critical error.
 DosStatus CreateLocated(const Located& where, CreateMode mode, FileWriter& out,
                         const struct stat* notSameAs = nullptr);
+
+// Removes the file that the program made a moment ago in the folder, and tells its
+// listing; never throws (a listing that cannot be told is read again).
+void RemoveMadeFile(const HostFolder& folder, const std::string& hostName) noexcept;
 
 }  // namespace corvane

@@ -157,6 +157,64 @@ TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWithNotices) {
   for (unsigned seed = 1; seed <= 6; ++seed) CheckSeed(seed);
 }
 
+// A folder large enough that the program's own changes to it go through every step of
+// its kept entries (the side part for additions, its merges, the removed ones left out
+// once many went) answers as a fresh reading does.
+TEST_F(KeptListingTest, AnswersInALargeFolderAreThoseOfAFreshReading) {
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i);
+    MakeFile("c/A/" + (i % 3 == 0   ? "P" + n + ".TXT"
+                       : i % 3 == 1 ? "l" + n + ".txt"
+                                    : "long " + n),
+             1);
+  }
+  MakeFile("c/SRC.TXT", 5);
+  auto name = [](std::mt19937& random) {
+    unsigned n = random() % 600;
+    return "C:\\A\\" + std::string(n % 2 ? "P" : "L") + std::to_string(n) + ".TXT";
+  };
+  auto observe = [&] {
+    std::ostringstream seen;
+    for (int code = FindFirst("C:\\A\\*.*", kAttrHidden | kAttrDirectory); code == 0;
+         code = FindNext())
+      seen << " " << FoundName();
+    for (int i = 0; i < 600; i += 7) {
+      std::string path = "C:\\A\\P" + std::to_string(i) + ".TXT";
+      seen << " " << FileExists(path);
+    }
+    return seen.str();
+  };
+  std::mt19937 random(7);
+  observe();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    for (int step = 0; step < 150; ++step) {
+      try {
+        switch (random() % (round < 3 ? 4 : 6)) {  // the later rounds mostly remove
+          case 0:
+          case 1:
+            CopyFile("C:\\SRC.TXT", name(random));
+            break;
+          case 2:
+            Name(name(random), name(random));
+            break;
+          case 3:
+            TextFile(name(random), OpenMode::Output).WriteLine("own");
+            break;
+          default:
+            Kill(name(random));
+            break;
+        }
+      } catch (const DosFailure&) {
+      }
+      if (step % 10 == 0) observe();
+    }
+    std::string kept = observe();
+    ForgetAllListings();
+    ASSERT_EQ(kept, observe());
+  }
+}
+
 // Where the host sends no change notices, the folders' change times tell.
 TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWithoutNotices) {
   M.dos.noticesFailed = true;

@@ -215,5 +215,48 @@ TEST_P(SafeCopyTest, AReplaceTextFileOnAFullFloppyFailsAndKeepsTheOldFile) {
   EXPECT_EQ(Contents("a/DISK01/LIST.DAT"), "old");
 }
 
+// A copy under a free name is made in place; it never touches a file that is there,
+// and a copy that fails or finds no room leaves nothing.
+TEST_P(SafeCopyTest, ACopyToANewFileTakesOnlyAFreeNameAndLeavesNothingWhenItFails) {
+  constexpr std::size_t kCluster = 512;
+  MakeFileWith("c/SRC.DAT", std::string(10000, 'n'));
+  Date("c/SRC.DAT", 600000000);
+  MakeFileWith("c/OLD.DAT", "old");
+  EXPECT_EQ(CopyToNewFile("C:\\SRC.DAT", "C:\\OLD.DAT"), kNotNew);
+  EXPECT_EQ(Contents("c/OLD.DAT"), "old");
+  EXPECT_EQ(CopyToNewFile("C:\\NOSUCH.DAT", "C:\\OUT.DAT"), 2);
+  EXPECT_EQ(CopyToNewFile("C:\\SRC.DAT", "C:\\NODIR\\OUT.DAT"), -1);
+  EXPECT_EQ(Names("c"), (std::set<std::string>{"OLD.DAT", "SRC.DAT"}));
+
+  std::uint64_t start = sys::Calls();
+  ASSERT_EQ(CopyToNewFile("C:\\SRC.DAT", "C:\\new.dat"), 0);
+  std::uint64_t calls = sys::Calls() - start;
+  EXPECT_EQ(Contents("c/NEW.DAT"), std::string(10000, 'n'));
+  struct stat st {};
+  ASSERT_EQ(::stat(Host("c/NEW.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 600000000);
+  EXPECT_EQ(FindFile("C:\\NEW.DAT"), "NEW.DAT");
+
+  for (int error : {EIO, ENOSPC}) {
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::to_string(error) + " at call " + std::to_string(n));
+      fs::remove(Host("c/NEW.DAT"));
+      sys::FailCall(n, error);
+      int result = 1;  // stays so when a critical error ends the copy
+      testing::CriticalCode([&] { result = CopyToNewFile("C:\\SRC.DAT", "C:\\NEW.DAT"); });
+      sys::FailCall(0, 0);
+      if (result == 0) {
+        EXPECT_EQ(Contents("c/NEW.DAT"), std::string(10000, 'n'));
+      } else {
+        EXPECT_EQ(Names("c"), (std::set<std::string>{"OLD.DAT", "SRC.DAT"}));
+      }
+    }
+  }
+
+  MakeFile("a/DISK01/FILL.DAT", 2840 * kCluster);
+  EXPECT_EQ(CopyToNewFile("C:\\SRC.DAT", "A:\\NEW.DAT"), kNoRoomBeside);
+  EXPECT_EQ(Names("a/DISK01"), (std::set<std::string>{"FILL.DAT"}));
+}
+
 }  // namespace
 }  // namespace corvane

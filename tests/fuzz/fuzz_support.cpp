@@ -51,7 +51,8 @@ constexpr std::string_view kOwnFds = "/proc/self/fd";
 
 // A whole path is inside when its folder, links resolved, is inside and it names no
 // ".."; a relative one when its folder is inside and it names no "..". The process's
-// own descriptors (how a file without a name is given one) are where they lead.
+// own descriptors (how a file without a name is given one) are where they lead; its own
+// id maps (which owners its capabilities hold over) are no one's files.
 bool PathInside(int dirFd, const std::string& path) {
   if (path == kOwnFds) return true;
   if (dirFd == AT_FDCWD && path.rfind(std::string(kOwnFds) + "/", 0) == 0) {
@@ -67,9 +68,14 @@ bool PathInside(int dirFd, const std::string& path) {
   return ::realpath(folder.c_str(), real) != nullptr && Inside(real);
 }
 
+bool OwnIdMap(int dirFd, const std::string& path) {
+  return dirFd == AT_FDCWD && (path == "/proc/self/uid_map" || path == "/proc/self/gid_map");
+}
+
 void Watch(int dirFd, const char* path, int openedFd) {
   if (!violation.empty()) return;
   std::string p = path != nullptr ? path : "";
+  if (OwnIdMap(dirFd, p)) return;
   if (!PathInside(dirFd, p)) {
     violation = "a host call was given " + p + " in " +
                 (dirFd == AT_FDCWD ? std::string("the working folder") : FdPath(dirFd));
