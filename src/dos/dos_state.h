@@ -177,6 +177,8 @@ struct DosState {
   // The host's change notices for the watched listings, all through one descriptor.
   Fd notices;
   bool noticesFailed = false;  // the host gives none: every listing is checked by its times
+  // False once the host refused to link an open file without a name by its descriptor.
+  bool linkByDescriptor = true;
   std::unordered_map<int, Listing*> watched;      // by watch
   std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
   // Within one DOS service call the notices are read once.
