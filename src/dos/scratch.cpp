@@ -42,12 +42,17 @@ DosStatus Failed(int error) {
                                                                           : status;
 }
 
+// Below this size a copy to a host folder is not refused beforehand: its first write
+// tells as soon whether it fits, and the host is not asked for its room for every file.
+constexpr std::uint64_t kAskRoomFrom = std::uint64_t{1} << 20;
+
 // Whether the disk has room for `bytes` more, and one more directory entry when
 // `entry`; the room the scratch file may fill goes to `limit`.
 DosStatus Room(const Located& where, std::uint64_t bytes, bool entry, std::uint64_t& limit) {
   const DosDrive& drive = *where.drive;
   limit = std::numeric_limits<std::uint64_t>::max();
   if (!drive.spec.floppy) {
+    if (bytes < kAskRoomFrom) return DosStatus::Ok;
     struct statvfs vfs {};
     if (sys::fstatvfs(where.folder->Get(), &vfs) != 0) return DosStatus::Ok;  // the writes tell
     std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
