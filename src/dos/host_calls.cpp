@@ -162,12 +162,6 @@ int flock(int fd, int operation) {
 int ioctl(int fd, unsigned long request, void* argument) {
   return Fails() ? -1 : ::ioctl(fd, request, argument);
 }
-int fcntl(int fd, int command, long argument) {
-  return Fails() ? -1 : ::fcntl(fd, command, argument);
-}
-int fcntl(int fd, int command, void* argument) {
-  return Fails() ? -1 : ::fcntl(fd, command, argument);
-}
 int capget(__user_cap_header_struct* header, __user_cap_data_struct* data) {
   return Fails() ? -1 : static_cast<int>(::syscall(SYS_capget, header, data));
 }

@@ -66,8 +66,6 @@ int fsync(int fd);
 int fchmod(int fd, mode_t mode);
 int flock(int fd, int operation);
 int ioctl(int fd, unsigned long request, void* argument);
-int fcntl(int fd, int command, long argument = 0);
-int fcntl(int fd, int command, void* argument);
 // The process's capabilities (what it may do past the files' modes).
 int capget(__user_cap_header_struct* header, __user_cap_data_struct* data);
 int unlinkat(int dirFd, const char* name, int flags);

@@ -12,7 +12,6 @@
 
 #include "dos/host_calls.h"
 #include "dos/listing.h"
-#include "dos/notice_signal.h"
 #include "state.h"
 
 namespace corvane {
@@ -109,8 +108,7 @@ void ReadNotices() {
   DosState& dos = M.dos;
   if (dos.callDepth > 0 && dos.noticesRead) return;
   dos.noticesRead = dos.callDepth > 0;
-  if (!dos.notices.Ok() || !NoticeMayHaveCome()) return;
-  TakeAnnouncement();
+  if (!dos.notices.Ok()) return;
   constexpr std::size_t kRoom = 64 * 1024;
   alignas(inotify_event) static char buffer[kRoom];
   for (;;) {
@@ -139,7 +137,6 @@ int WatchFolder(const HostFolder& folder) {
       dos.noticesFailed = errno != EMFILE && errno != ENFILE;
       return -1;
     }
-    AnnounceNotices(dos.notices.Get());
   }
   // The folder we hold open, through its descriptor: no path is looked up again.
   std::string self = "/proc/self/fd/" + std::to_string(folder.Get());
@@ -153,7 +150,6 @@ void Unwatch(int watch) {
 }
 
 void CloseNotices() {
-  EndAnnouncements();
   M.dos.watched.clear();
   M.dos.notices.Reset();
 }
