@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -182,6 +183,10 @@ struct DosState {
   bool noticesFailed = false;  // the host gives none: every listing is checked by its times
   std::unordered_map<int, Listing*> watched;      // by watch
   std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
+  // When set, the host raises a signal in the thread noticesReader as a notice comes, so
+  // that a call of that thread after none came has nothing to read.
+  bool noticesSignalled = false;
+  std::thread::id noticesReader;
   // Within one DOS service call the notices are read once.
   int callDepth = 0;
   bool noticesRead = false;

@@ -217,6 +217,12 @@ int inotify_init1(int flags) {
 int inotify_add_watch(int fd, const char* path, std::uint32_t mask) {
   return Fails() ? -1 : ::inotify_add_watch(fd, path, mask);
 }
+int fcntl(int fd, int command, long argument) {
+  return Fails() ? -1 : ::fcntl(fd, command, argument);
+}
+int fcntl(int fd, int command, void* argument) {
+  return Fails() ? -1 : ::fcntl(fd, command, argument);
+}
 int inotify_rm_watch(int fd, int watch) {
   return Fails() ? -1 : ::inotify_rm_watch(fd, watch);
 }

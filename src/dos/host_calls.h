@@ -84,5 +84,8 @@ off_t lseek(int fd, off_t offset, int whence);
 int inotify_init1(int flags);
 int inotify_add_watch(int fd, const char* path, std::uint32_t mask);
 int inotify_rm_watch(int fd, int watch);
+// fcntl with an integer or pointer argument (F_GETFL, F_SETFL, F_SETOWN_EX).
+int fcntl(int fd, int command, long argument);
+int fcntl(int fd, int command, void* argument);
 
 }  // namespace corvane::sys

@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <thread>
 
 #include "dos/host_calls.h"
 #include "dos/listing.h"
@@ -80,6 +85,54 @@ void Take(const inotify_event& event) {
   if (stale) DropListing(listing.key);
 }
 
+// Set by the signal the host raises in the reading thread as a notice comes; cleared
+// just before the notices are read. The host raises it within the call that made the
+// change and the thread takes it before it next returns from the host, so a DOS call
+// made after anything told the program of the change (its own call, the changer's
+// end, a key) finds it set.
+std::atomic<bool> noticesCame{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void NoticeCame(int) {
+  noticesCame.store(true);
+}
+
+// A forked child shares the notices, but their signal still goes to its parent.
+void ForkedChild() {
+  M.dos.noticesSignalled = false;
+}
+
+// Whether SIGIO is ours to take: no one else handles it and this thread does not block it.
+bool TakeNoticeSignal() {
+  static const bool taken = [] {
+    struct sigaction current {};
+    if (sigaction(SIGIO, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL) {
+      return false;
+    }
+    struct sigaction ours {};
+    ours.sa_handler = NoticeCame;
+    ours.sa_flags = SA_RESTART;  // a blocking call that a notice interrupts goes on
+    sigemptyset(&ours.sa_mask);
+    if (sigaction(SIGIO, &ours, nullptr) != 0) return false;
+    pthread_atfork(nullptr, nullptr, ForkedChild);
+    return true;
+  }();
+  sigset_t blocked;
+  return taken && pthread_sigmask(SIG_BLOCK, nullptr, &blocked) == 0 &&
+         sigismember(&blocked, SIGIO) == 0;
+}
+
+// Asks the host to raise SIGIO in this thread whenever a notice comes; false when it
+// cannot, and the notices are then read at every call.
+bool SignalNotices(int fd) {
+  if (!TakeNoticeSignal()) return false;
+  f_owner_ex owner{F_OWNER_TID, ::gettid()};
+  if (sys::fcntl(fd, F_SETOWN_EX, &owner) != 0) return false;
+  int flags = sys::fcntl(fd, F_GETFL, 0L);
+  return flags >= 0 && sys::fcntl(fd, F_SETFL, static_cast<long>(flags | O_ASYNC)) == 0;
+}
+
 }  // namespace
 
 bool LocalDevice(std::uint64_t device, int fd) {
@@ -109,6 +162,11 @@ void ReadNotices() {
   if (dos.callDepth > 0 && dos.noticesRead) return;
   dos.noticesRead = dos.callDepth > 0;
   if (!dos.notices.Ok()) return;
+  // Nothing to read when no notice came since the last reading.
+  if (dos.noticesSignalled && std::this_thread::get_id() == dos.noticesReader &&
+      !noticesCame.exchange(false)) {
+    return;
+  }
   constexpr std::size_t kRoom = 64 * 1024;
   alignas(inotify_event) static char buffer[kRoom];
   for (;;) {
@@ -137,6 +195,10 @@ int WatchFolder(const HostFolder& folder) {
       dos.noticesFailed = errno != EMFILE && errno != ENFILE;
       return -1;
     }
+    // Nothing can come before the first watch, which is added after this.
+    noticesCame.store(false);
+    dos.noticesSignalled = SignalNotices(dos.notices.Get());
+    dos.noticesReader = std::this_thread::get_id();
   }
   // The folder we hold open, through its descriptor: no path is looked up again.
   std::string self = "/proc/self/fd/" + std::to_string(folder.Get());

@@ -1,6 +1,7 @@
 #pragma once
 // The host's notices of changes to the folders whose listings are kept: one watch per
-// folder, all read through one descriptor, at most once per DOS service call. A notice
+// folder, all read through one descriptor, at most once per DOS service call, and only
+// when the host's signal tells that one came (where it can give that signal). A notice
 // of a change the program did not make itself makes the folder's listing stale.
 #include <cstdint>
 #include <string>
@@ -18,8 +19,8 @@ class DosCall {
   DosCall& operator=(const DosCall&) = delete;
 };
 
-// Reads the notices that came since they were last read in this DOS call (outside one,
-// every time). Stale listings leave the cache.
+// Reads the notices that came since they were last read, once in a DOS call (outside
+// one, every time). Stale listings leave the cache.
 void ReadNotices();
 
 // Whether the file system of the device, on which fd is open, is one whose every change

@@ -271,6 +271,7 @@ void TrustCase::Settle(bool clean) {
     const int latest = static_cast<int>(s.versions.size()) - 1;
     if (host_.failedPaths.count(s.dos)) {
       s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
+      if (world_.faultStuck) s.cutShort.insert(latest);  // or, on a bad disk, left cut short
     } else if (host_.declinedPaths.count(s.dos) || host_.declinedNames.count(s.name)) {
       // As before: the earlier copies stay.
     } else if (clean) {

@@ -66,6 +66,14 @@ int VersionIn(const Source& source, const fs::path& file) {
   return kAbsent;
 }
 
+// Whether the file is the start of a version that may be restored cut short.
+bool CutShort(const Source& source, const fs::path& file) {
+  const std::string bytes = HostBytes(file);
+  for (int v : source.cutShort)
+    if (source.versions[v].bytes.compare(0, bytes.size(), bytes) == 0) return true;
+  return false;
+}
+
 // The lines of a catalogue; false (with a finding) when it is not lines ended by CR LF
 // in pairs.
 bool CatalogueLines(const TrustWorld& world, const fs::path& file,
@@ -167,7 +175,9 @@ void TrustWorld::CheckRestored(const fs::path& root) const {
     const fs::path restored = root / relative;
     expected.insert(restored);
     int got = fs::is_regular_file(restored) ? VersionIn(source, restored) : kAbsent;
-    if (fs::is_regular_file(restored) && got == kAbsent) {
+    if (fs::is_regular_file(restored) && got == kAbsent && CutShort(source, restored)) {
+      continue;
+    } else if (fs::is_regular_file(restored) && got == kAbsent) {
       Find("restored file differs from every version", source.dos);
     } else if (!source.acceptable.count(got)) {
       Find(got == kAbsent ? "backed-up file not restored" : "restored an older version",

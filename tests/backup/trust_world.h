@@ -27,6 +27,9 @@ struct Source {
   std::vector<Version> versions;
   // What a restore may bring back: one of these versions, or kAbsent for nothing.
   std::set<int> acceptable = {kAbsent};
+  // Versions a restore may bring back cut short: a copy replaced in place on a disk that
+  // went bad during it, which could be neither finished nor removed.
+  std::set<int> cutShort;
 };
 
 // A file of the user's that no backup may change.

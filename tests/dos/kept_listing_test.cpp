@@ -3,11 +3,14 @@
 // every folder is read afresh, whatever another program and the program itself
 // changed between two calls.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dos/dos_fixture.h"
@@ -19,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DosTest;
+
+// Who makes the other program's changes.
+enum class Changer { ThisThread, OtherThread, OtherProcess };
 
 // Host folders below c, and the DOS folders they are.
 const std::vector<std::string> kHostFolders = {"", "A", "A/B", "C"};
@@ -82,6 +88,23 @@ class KeptListingTest : public DosTest {
     }
   }
 
+  // The same, made by another thread or process, which has ended before the program goes on.
+  void HostChangeBy(Changer who, std::mt19937& random) {
+    if (who == Changer::ThisThread) return HostChange(random);
+    std::mt19937 theirs(random());
+    if (who == Changer::OtherThread) {
+      std::thread([&] { HostChange(theirs); }).join();
+      return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      HostChange(theirs);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+  }
+
   // One change by the program itself; its failures are part of what is compared later.
   void OwnChange(std::mt19937& random) {
     try {
@@ -129,7 +152,7 @@ class KeptListingTest : public DosTest {
     return seen.str();
   }
 
-  void CheckSeed(unsigned seed) {
+  void CheckSeed(unsigned seed, Changer who = Changer::ThisThread) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
     Observe();
@@ -138,7 +161,7 @@ class KeptListingTest : public DosTest {
       int steps = 1 + static_cast<int>(random() % 4);
       for (int step = 0; step < steps; ++step) {
         if (random() % 2) {
-          HostChange(random);
+          HostChangeBy(who, random);
         } else {
           OwnChange(random);
         }
@@ -155,6 +178,41 @@ TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWithNotices) {
   Observe();
   ASSERT_FALSE(M.dos.watched.empty()) << "this host's file system sends no notices";
   for (unsigned seed = 1; seed <= 6; ++seed) CheckSeed(seed);
+}
+
+// Another thread's or process's changes are seen as well: the host's signal that a
+// notice came has reached the program before the changer's end lets it go on.
+TEST_F(KeptListingTest, AnswersAreThoseOfAFreshReadingWhoeverChanges) {
+  Observe();
+  ASSERT_FALSE(M.dos.watched.empty()) << "this host's file system sends no notices";
+  for (unsigned seed = 11; seed <= 13; ++seed) CheckSeed(seed, Changer::OtherThread);
+  for (unsigned seed = 21; seed <= 23; ++seed) CheckSeed(seed, Changer::OtherProcess);
+}
+
+// A child process shares the program's notices, but their signal still goes to the
+// parent: the child's own calls see every change all the same. (What a child reads of
+// the notices the parent no longer gets: each child starts from listings read afresh.)
+TEST_F(KeptListingTest, AForkedChildAnswersAsAFreshReadingDoes) {
+  for (unsigned seed = 31; seed <= 36; ++seed) {
+    SCOPED_TRACE(seed);
+    ForgetAllListings();
+    Observe();
+    ASSERT_FALSE(M.dos.watched.empty()) << "this host's file system sends no notices";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::mt19937 random(seed);
+      for (int step = 0; step < 6; ++step) {
+        HostChange(random);
+        Observe();
+      }
+      std::string kept = Observe();
+      ForgetAllListings();
+      ::_exit(kept == Observe() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 }
 
 // A folder large enough that the program's own changes to it go through every step of

@@ -62,8 +62,8 @@ class ReadableTest : public DosTest {
 };
 
 // In a folder the search holds, a date query of one's own file asks the host for the
-// file's status alone (beside the one reading of the host's change notices that every
-// DOS call makes); the answer is that of the host, read bit or not.
+// file's status alone (beside a reading of the host's change notices, where no signal
+// tells that none came); the answer is that of the host, read bit or not.
 TEST_F(ReadableTest, AnOwnFilesDateIsOneHostCallInAKeptFolder) {
   MakeFile("c/DIR/MINE.TXT", 1);
   MakeFile("c/DIR/LOCKED.TXT", 1);
@@ -81,7 +81,7 @@ TEST_F(ReadableTest, AnOwnFilesDateIsOneHostCallInAKeptFolder) {
     const std::uint64_t before = sys::Calls();
     FileDate(path, month, day, year);
     if (decided) {
-      EXPECT_EQ(sys::Calls() - before, M.dos.notices.Ok() ? 2u : 1u);
+      EXPECT_EQ(sys::Calls() - before, M.dos.notices.Ok() && !M.dos.noticesSignalled ? 2u : 1u);
     }
     EXPECT_EQ(month != -1, hostSays);
     EXPECT_EQ(FileExists(path) != 0, hostSays);
