@@ -181,6 +181,8 @@ struct DosState {
   // The host's change notices for the watched listings, all through one descriptor.
   Fd notices;
   bool noticesFailed = false;  // the host gives none: every listing is checked by its times
+  // False once the host refused to link an open file without a name by its descriptor.
+  bool linkByDescriptor = true;
   std::unordered_map<int, Listing*> watched;      // by watch
   std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
   // When set, the host raises a signal in the thread noticesReader as a notice comes, so
