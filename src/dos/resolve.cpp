@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "dos/drives.h"
@@ -30,6 +31,9 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
   if (out.drive == nullptr || rest.empty()) return DosStatus::PathNotFound;
   auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
   if (!isSeparator(rest.front())) out.parts = out.drive->cwd;
+  // Room for every part at once: a path is parsed at each call.
+  out.parts.reserve(out.parts.size() + 1 +
+                    static_cast<std::size_t>(std::count_if(rest.begin(), rest.end(), isSeparator)));
   while (!rest.empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !isSeparator(rest[end])) ++end;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/dos.h"
 #include "dos/host_calls.h"
@@ -108,12 +109,12 @@ int FindFirst(const std::string& pattern, int attributeMask) {
     // does not go through all of it each time.
     std::optional<DirEntry> entry = listing->Find(FcbName(fields));
     if (entry && FoundOf({entry->dosName, entry->hostName, entry->isDir}, attributeMask, found)) {
-      search.matches.push_back(found);
+      search.matches.push_back(std::move(found));
     }
   } else {
     for (EntryView entry : listing->entries) {
       if (FcbMatch(fields, entry.dosName) && FoundOf(entry, attributeMask, found)) {
-        search.matches.push_back(found);
+        search.matches.push_back(std::move(found));
       }
     }
   }
