@@ -29,10 +29,12 @@ enum class ListEnd { Complete, Full, Esc, Declined };
 ListEnd ListFiles() {
   int month = 0, day = 0, year = 0;
   for (int i = 1; i <= S.DirCount; ++i) {
+    // A found name holds no backslash: each file's path is the directory's, then the name.
+    const std::string directory = EntryPath(i, "");
     for (int found = FindFirst(EntryPath(i, S.FileMask), 0); found == 0; found = FindNext()) {
       if (KeyPoll(PollKind::Busy) == kEsc) return ListEnd::Esc;
       std::string name = FoundName();
-      FileDate(EntryPath(i, name), month, day, year);
+      FileDate(directory + name, month, day, year);
       if (!Selected(name, month, day, year)) continue;
       std::uint16_t low = 0, high = 0;
       FoundSize(low, high);

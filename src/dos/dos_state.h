@@ -75,7 +75,8 @@ struct Listing {
   std::uint32_t ownChangesSeen = 0;  // those of them whose notices came
   std::vector<OwnChange> ownChanges;
   bool stale = false;
-  bool trusted = false;  // unwatched: false when the folder changed too close to the reading
+  bool trusted = false;     // unwatched: false when the folder changed too close to the reading
+  std::uint32_t edits = 0;  // the program's own changes made to the entries in place
   timespec mtime{};
   timespec ctime{};
   // The subfolders opened through the listing, by DOS name: while the listing is
@@ -131,12 +132,14 @@ struct FoundEntry {
   bool statusRead = true;  // false while the size and read-only bit are still to be read
 };
 
-// The folder a search ran in.
+// The folder a search ran in, and the listing its entries came from, as it was then.
 struct SearchFolder {
   FolderFd folder;
   char drive = 0;
   int disk = 0;
   std::vector<std::string> parts;  // DOS names below the root
+  std::shared_ptr<const Listing> listing;
+  std::uint32_t edits = 0;
 };
 
 struct SearchRecord {
@@ -178,6 +181,8 @@ struct DosState {
   // The host's change notices for the watched listings, all through one descriptor.
   Fd notices;
   bool noticesFailed = false;  // the host gives none: every listing is checked by its times
+  // False once the host refused to link an open file without a name by its descriptor.
+  bool linkByDescriptor = true;
   std::unordered_map<int, Listing*> watched;      // by watch
   std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
   // When set, the host raises a signal in the thread noticesReader as a notice comes, so

@@ -299,6 +299,7 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     if (changed->watch >= 0) dos.watched[changed->watch] = changed.get();
   } else {
     // The entries change in place: whoever holds the listing sees it as it is now.
+    ++changed->edits;
     if (gone) {
       changed->entries.Erase(gone->dosName);
       --dos.listedEntries;

@@ -13,6 +13,7 @@
 #include "dos/floppy.h"
 #include "dos/host_calls.h"
 #include "dos/listing.h"
+#include "state.h"
 
 namespace corvane {
 
@@ -41,12 +42,17 @@ DosStatus Failed(int error) {
                                                                           : status;
 }
 
+// Below this size a copy to a host folder is not refused beforehand: its first write
+// tells as soon whether it fits, and the host is not asked for its room for every file.
+constexpr std::uint64_t kAskRoomFrom = std::uint64_t{1} << 20;
+
 // Whether the disk has room for `bytes` more, and one more directory entry when
 // `entry`; the room the scratch file may fill goes to `limit`.
 DosStatus Room(const Located& where, std::uint64_t bytes, bool entry, std::uint64_t& limit) {
   const DosDrive& drive = *where.drive;
   limit = std::numeric_limits<std::uint64_t>::max();
   if (!drive.spec.floppy) {
+    if (bytes < kAskRoomFrom) return DosStatus::Ok;
     struct statvfs vfs {};
     if (sys::fstatvfs(where.folder->Get(), &vfs) != 0) return DosStatus::Ok;  // the writes tell
     std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
@@ -94,10 +100,22 @@ DosStatus OpenNamed(Fd& fd, Scratch& scratch) {
   return DosStatus::AccessDenied;
 }
 
-// Gives the nameless scratch file the name `host`, which nothing holds.
+// Gives the nameless scratch file the name `host`, which nothing holds: by its
+// descriptor where the host lets the program link a file it opened (a recent kernel, or
+// a privileged user), which looks up no path; else through /proc.
 bool LinkNameless(int dir, const FileWriter& file, const std::string& host) {
-  return sys::linkat(AT_FDCWD, ProcPath(file.fd.Get()).c_str(), dir, host.c_str(),
-                     AT_SYMLINK_FOLLOW) == 0;
+  bool& byDescriptor = M.dos.linkByDescriptor;
+  if (byDescriptor) {
+    if (sys::linkat(file.fd.Get(), "", dir, host.c_str(), AT_EMPTY_PATH) == 0) return true;
+    // A refusal reads as a missing file (or, under a security policy, a denial).
+    if (errno != ENOENT && errno != EPERM && errno != EACCES && errno != EINVAL) return false;
+  }
+  if (sys::linkat(AT_FDCWD, ProcPath(file.fd.Get()).c_str(), dir, host.c_str(),
+                  AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  byDescriptor = false;  // refused where /proc was not: /proc from now on
+  return true;
 }
 
 // Renames `from` to `host`, which must not exist.

@@ -57,6 +57,18 @@ const FoundEntry& FoundWithStatus() {
   return found;
 }
 
+// Whether the path names the entry found last (not "." or ".."), in the folder it was
+// found in.
+bool NamesFound(const DosPath& path) {
+  const SearchRecord& search = M.dos.search;
+  const SearchFolder* folder = search.foundFolder.get();
+  const FoundEntry& found = search.found;
+  return folder != nullptr && !found.hostName.empty() && path.drive->spec.letter == folder->drive &&
+         path.drive->disk == folder->disk && path.parts.size() == folder->parts.size() + 1 &&
+         path.parts.back() == found.name &&
+         std::equal(folder->parts.begin(), folder->parts.end(), path.parts.begin());
+}
+
 }  // namespace
 
 DosStatus BeginSearch(const std::string& pattern, DosPath& parsed) {
@@ -106,9 +118,11 @@ int FindFirst(const std::string& pattern, int attributeMask) {
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
+  const std::uint32_t edits = listing->edits;
   search.folder = std::make_shared<const SearchFolder>(
       SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
-                   std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1)});
+                   std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1),
+                   std::move(listing), edits});
   return FindNext();
 }
 
@@ -125,17 +139,19 @@ int FindNext() {
   return 0;
 }
 
-void NoteFoundStatus(const DosPath& path, const struct stat& st) {
-  SearchRecord& search = M.dos.search;
-  FoundEntry& found = search.found;
-  const SearchFolder* folder = search.foundFolder.get();
-  if (found.statusRead || folder == nullptr || found.hostName != found.name ||
-      path.drive->spec.letter != folder->drive || path.drive->disk != folder->disk ||
-      path.parts.size() != folder->parts.size() + 1 || path.parts.back() != found.name ||
-      !std::equal(folder->parts.begin(), folder->parts.end(), path.parts.begin())) {
-    return;
+void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
+  FoundEntry& found = M.dos.search.found;
+  if (!found.statusRead && found.hostName == hostName && NamesFound(path)) TakeStatus(found, st);
+}
+
+const FoundEntry* FoundInItsFolder(const DosPath& path) {
+  if (!NamesFound(path)) return nullptr;
+  const SearchFolder& folder = *M.dos.search.foundFolder;
+  if (folder.listing == nullptr || folder.listing->edits != folder.edits ||
+      !StillCurrent(*folder.listing, *folder.folder)) {
+    return nullptr;
   }
-  TakeStatus(found, st);
+  return &M.dos.search.found;
 }
 
 std::string FindFile(const std::string& pattern) {

@@ -7,10 +7,16 @@ struct stat;
 namespace corvane {
 
 // The program has just read the status of the regular file at path, resolved afresh
-// through the very names it has on the host: when that is the entry found last, whose
+// to the host name hostName in its folder: when that is the entry found last, whose
 // status was not read yet, the found entry takes it, as it would have read it itself
 // at its first query a moment later.
-void NoteFoundStatus(const DosPath& path, const struct stat& st);
+void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st);
+
+// The entry found last, when the path names it in the folder it was found in and that
+// folder's listing is still as the search read it, so that the name still leads to the
+// same host name there: a query of each file a search finds looks up nothing.
+// nullptr otherwise.
+const FoundEntry* FoundInItsFolder(const DosPath& path);
 
 // Ends the running search and parses the pattern of a new one: PathNotFound for a
 // pattern that names no entry.

@@ -43,13 +43,11 @@ void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t
   sectorsPerCluster = figures.sectorsPerCluster;
 }
 
-// Whether the located regular file opens for reading, as DOS function 3Dh would, with
-// its status: asked of its folder, which the drive holds open, and told by the status
-// alone where that decides it.
-bool LocatedReadable(const Located& where, struct stat& st) {
-  if (!where.entry || where.entry->isDir) return false;
-  const HostFolder& folder = *where.folder;
-  const char* name = where.entry->hostName.c_str();
+// Whether the regular file hostName of the open folder opens for reading, as DOS
+// function 3Dh would, with its status: asked of the folder, which the drive or the
+// search holds open, and told by the status alone where that decides it.
+bool ReadableIn(const HostFolder& folder, const std::string& hostName, struct stat& st) {
+  const char* name = hostName.c_str();
   if (sys::fstatat(folder.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
     StatusOfErrno(errno);  // a failing device
     return false;
@@ -61,7 +59,7 @@ bool LocatedReadable(const Located& where, struct stat& st) {
   if (sys::faccessat2(folder.Get(), name, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno == ENOSYS || errno == EINVAL) {  // a kernel without it: the file is opened
     Fd fd;
-    return OpenLocatedFile(where, fd) == DosStatus::Ok;
+    return OpenRegular(folder.Get(), hostName, fd) == DosStatus::Ok;
   }
   if (errno != EACCES && errno != EPERM) StatusOfErrno(errno);  // a failing device
   return false;
@@ -77,16 +75,26 @@ bool Readable(const std::string& path, struct stat* st) {
   const bool asked = st != nullptr;
   struct stat own {};
   if (!asked) st = &own;
-  if (LocateKept(parsed, where)) {
-    readable = LocatedReadable(where, *st);
+  const std::string* hostName = nullptr;  // what the path led to
+  if (const FoundEntry* found = FoundInItsFolder(parsed)) {
+    hostName = &found->hostName;
+    readable = (found->attribute & kAttrDirectory) == 0 &&
+               ReadableIn(*M.dos.search.foundFolder->folder, *hostName, *st);
+  } else if (LocateKept(parsed, where)) {
+    if (where.entry && !where.entry->isDir) {
+      hostName = &where.entry->hostName;
+      readable = ReadableIn(*where.folder, *hostName, *st);
+    }
   } else if (QuickFileStatus(parsed, *st)) {
+    hostName = &parsed.parts.back();
     readable = true;
   } else {
     Fd fd;
     readable =
         Locate(path, where) == DosStatus::Ok && OpenLocatedFile(where, fd, st) == DosStatus::Ok;
+    if (readable) hostName = &where.entry->hostName;
   }
-  if (readable && asked) NoteFoundStatus(parsed, *st);
+  if (readable && asked) NoteFoundStatus(parsed, *hostName, *st);
   return readable;
 }
 

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "dos/dos_fixture.h"
+#include "dos/host_calls.h"
 #include "dos/names.h"
 #include "state.h"
 
@@ -157,6 +159,69 @@ TEST_F(FreshStatusTest, AnInvisibleEntryUnderTheExactNameIsPassedOver) {
   EXPECT_EQ(FileExists("C:\\PIPE"), 0);
   EXPECT_EQ(FileExists("C:\\D.TXT"), 0);
   EXPECT_EQ(Year("C:\\D.TXT"), -1);
+}
+
+// A date query of the entry a search found last, made after the program itself changed
+// that folder, answers for what the name names now, as a query of any other name does.
+TEST_F(FreshStatusTest, TheFoundFilesDateFollowsTheProgramsOwnChanges) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int year;  // of C:\DIR\FOUND.TXT afterwards
+  };
+  const Case cases[] = {
+      {"none", [] {}, 1990},
+      {"removed", [] { Kill("C:\\DIR\\FOUND.TXT"); }, -1},
+      {"removed and copied anew",
+       [] {
+         Kill("C:\\DIR\\FOUND.TXT");
+         ASSERT_EQ(CopyFile("C:\\NEW.TXT", "C:\\DIR\\FOUND.TXT"), 0);
+       },
+       2000},
+      {"removed and made a folder",
+       [] {
+         Kill("C:\\DIR\\FOUND.TXT");
+         MkDir("C:\\DIR\\FOUND.TXT");
+       },
+       -1},
+      {"another file renamed to it",
+       [] {
+         Kill("C:\\DIR\\FOUND.TXT");
+         Name("C:\\DIR\\OTHER.TXT", "C:\\DIR\\FOUND.TXT");
+       },
+       2000},
+  };
+  MakeFile("c/NEW.TXT", 1);
+  Stamp("c/NEW.TXT", k2000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("c/DIR"));
+    MakeFile("c/DIR/found.txt", 1);  // shown as FOUND.TXT, under another host name
+    Stamp("c/DIR/found.txt", k1990);
+    MakeFile("c/DIR/OTHER.TXT", 1);
+    Stamp("c/DIR/OTHER.TXT", k2000);
+    ASSERT_EQ(FindFirst("C:\\DIR\\FOUND.TXT", 0), 0);
+    EXPECT_EQ(Year("C:\\DIR\\FOUND.TXT"), 1990);
+    ASSERT_EQ(FindFirst("C:\\DIR\\FOUND.TXT", 0), 0);
+    c.change();
+    EXPECT_EQ(Year("C:\\DIR\\FOUND.TXT"), c.year);
+    EXPECT_EQ(FileExists("C:\\DIR\\FOUND.TXT"), c.year == -1 ? 0 : -1);
+  }
+}
+
+// The found entry takes the status its own date query read, under an alias too: its
+// size and attribute then ask the host nothing more.
+TEST_F(FreshStatusTest, AFoundEntrysDateQueryGivesItsStatusUnderAnAlias) {
+  MakeFile("c/DIR/long name.txt", 300);
+  Stamp("c/DIR/long name.txt", k1990);
+  Age("c/DIR");
+  const std::string path = "C:\\DIR\\" + AliasOf("long name.txt");
+  ASSERT_EQ(FindFirst(path, 0), 0);
+  EXPECT_EQ(Year(path), 1990);
+  const std::uint64_t before = sys::Calls();
+  EXPECT_EQ(Size(), 300u);
+  EXPECT_EQ(FoundAttribute(), kAttrArchive);
+  EXPECT_EQ(sys::Calls(), before);
 }
 
 TEST_F(FreshStatusTest, AFileThatDoesNotOpenForReadingHasNoDate) {

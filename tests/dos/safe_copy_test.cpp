@@ -258,5 +258,46 @@ TEST_P(SafeCopyTest, ACopyToANewFileTakesOnlyAFreeNameAndLeavesNothingWhenItFail
   EXPECT_EQ(Names("a/DISK01"), (std::set<std::string>{"FILL.DAT"}));
 }
 
+// What the host calls of a copy to NEW.DAT were given: an empty path (a call on a
+// descriptor itself), and the last call that named NEW.DAT.
+bool sawEmptyPath = false;
+std::uint64_t lastCallNamingNew = 0;
+void WatchLink(int, const char* path, int) {
+  if (path == nullptr) return;
+  if (*path == '\0') sawEmptyPath = true;
+  if (std::string_view(path) == "NEW.DAT") lastCallNamingNew = sys::Calls();
+}
+
+// A nameless scratch file takes its name by its descriptor; where the host refuses
+// that, it takes it through /proc, for that copy and every later one.
+TEST_P(SafeCopyTest, ANamelessCopyRefusedALinkByItsDescriptorIsLinkedThroughProc) {
+  if (!GetParam()) GTEST_SKIP() << "a named scratch file is renamed";
+  const std::string fresh(3000, 'n');
+  MakeFileWith("c/SRC.DAT", fresh);
+  MakeFolder("c/OUT");
+  // The same copy each time after the host removed the file: the call that links it,
+  // counted from the copy's start.
+  auto copy = [&](std::uint64_t failAt) {
+    fs::remove(Host("c/OUT/NEW.DAT"));
+    sawEmptyPath = false;
+    const std::uint64_t start = sys::Calls();
+    sys::WatchPaths(WatchLink);
+    sys::FailCall(failAt, ENOENT);
+    EXPECT_EQ(SafeCopyFile("C:\\SRC.DAT", "C:\\OUT\\NEW.DAT"), 0);
+    EXPECT_EQ(sys::FaultStruck(), failAt != 0);
+    sys::FailCall(0, 0);
+    sys::WatchPaths(nullptr);
+    EXPECT_EQ(Contents("c/OUT/NEW.DAT"), fresh);
+    EXPECT_EQ(Names("c/OUT"), std::set<std::string>{"NEW.DAT"});
+    return lastCallNamingNew - start;
+  };
+  copy(0);
+  const std::uint64_t link = copy(0);
+  EXPECT_TRUE(sawEmptyPath);
+  EXPECT_EQ(copy(link), link + 1);  // refused, as a host without the permission does
+  copy(0);
+  EXPECT_FALSE(sawEmptyPath);  // through /proc alone from now on
+}
+
 }  // namespace
 }  // namespace corvane
