@@ -108,6 +108,13 @@ struct FolderLink {
   std::shared_ptr<const Listing> listing;  // the listing the next link was found in
 };
 
+// A folder that left the chain, kept open a while: the next path through it opens it
+// again only when the listing it was found in is no longer current.
+struct SpareLink {
+  std::weak_ptr<const Listing> foundIn;
+  FolderLink link;
+};
+
 struct DosDrive {
   DriveSpec spec;
   std::string hostRoot;           // canonical host folder (floppies: the folder of disks)
@@ -117,6 +124,7 @@ struct DosDrive {
   std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
+  std::vector<SpareLink> spares;   // the most recently left first; cleared with the chain
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
   bool namelessScratch = true;     // false once the host refused a file without a name
 };

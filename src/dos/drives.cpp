@@ -14,6 +14,7 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/listing.h"
+#include "dos/resolve.h"
 #include "state.h"
 
 namespace corvane {
@@ -193,7 +194,7 @@ void InsertDisk(char letter, int n) {
   if (IsImageDrive(*drive)) return InsertImage(*drive, n);
   drive->disk = 0;
   drive->cwd.clear();
-  drive->chain.clear();
+  ForgetChain(*drive);
   if (n < 1 || n > 999) return;
   drive->lastDisk = n;
   std::string path = drive->hostRoot + "/" + DiskFolderName(n);
@@ -215,7 +216,7 @@ void EjectDisk(char letter) {
   CloseImage(*drive);
   drive->disk = 0;
   drive->cwd.clear();
-  drive->chain.clear();
+  ForgetChain(*drive);
   ++drive->diskChanges;
 }
 

@@ -57,6 +57,9 @@ namespace {
 // The folders of a path kept open below the root; deeper ones are opened in turn and
 // closed again, so that however deep a path goes few descriptors are open.
 constexpr std::size_t kKeptLevels = 16;
+// Folders that left the chain kept open besides, for paths that go back and forth
+// between a few folders (a restore of files from several folders in turn).
+constexpr std::size_t kSpareFolders = 16;
 
 // A link whose folder was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
@@ -75,7 +78,7 @@ DosStatus RootLink(DosDrive& drive) {
            drive.chain[0].folder->key == FolderKey(st.st_dev, st.st_ino);
   }
   if (same) return DosStatus::Ok;
-  drive.chain.clear();
+  ForgetChain(drive);
   Fd root;
   DosStatus status = OpenRoot(drive, root);
   if (status != DosStatus::Ok) return status;
@@ -95,6 +98,37 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
   return link.listing != nullptr && StillCurrent(*link.listing, *link.folder);
 }
 
+// Shortens the chain to its first `keep` links; the folders that leave it become
+// spares, each with the listing it was found in.
+void CutChain(DosDrive& drive, std::size_t keep) {
+  std::vector<FolderLink>& chain = drive.chain;
+  std::vector<SpareLink>& spares = drive.spares;
+  // The deepest first, so that the folders nearer the root are the most recent.
+  for (std::size_t i = chain.size(); i-- > keep;) {
+    std::shared_ptr<const Listing> foundIn = std::move(chain[i - 1].listing);
+    if (foundIn == nullptr || foundIn->stale) continue;  // it would never be taken again
+    chain[i].listing.reset();
+    spares.insert(spares.begin(), SpareLink{foundIn, std::move(chain[i])});
+  }
+  if (spares.size() > kSpareFolders) spares.resize(kSpareFolders);
+  chain.resize(keep);
+}
+
+// Takes the spare folder that `name` names in the current listing `listing` of a
+// folder of the chain.
+bool TakeSpare(DosDrive& drive, const std::shared_ptr<const Listing>& listing,
+               const std::string& name, FolderLink& out) {
+  std::vector<SpareLink>& spares = drive.spares;
+  for (auto it = spares.begin(); it != spares.end(); ++it) {
+    if (it->link.dosName == name && it->foundIn.lock() == listing) {
+      out = std::move(it->link);
+      spares.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Opens the subfolder `name` that the listing of the open folder dirFd shows.
 DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, Fd& out) {
   std::optional<DirEntry> entry = listing.Find(name);
@@ -108,6 +142,11 @@ DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, 
 
 }  // namespace
 
+void ForgetChain(DosDrive& drive) {
+  drive.chain.clear();
+  drive.spares.clear();
+}
+
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
                      FolderFd& out) {
   DosStatus status = RootLink(drive);
@@ -116,9 +155,13 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   const std::size_t kept = std::min(count, kKeptLevels);
   for (std::size_t i = 0; i < kept; ++i) {
     if (ChildStillValid(drive, i, parts[i])) continue;
-    chain.resize(i + 1);
+    CutChain(drive, i + 1);
     auto listing = ListFolder(*chain[i].folder);
     chain[i].listing = listing;
+    if (FolderLink spare; TakeSpare(drive, listing, parts[i], spare)) {
+      chain.push_back(std::move(spare));
+      continue;
+    }
     Fd next;
     status = OpenChild(chain[i].folder->Get(), *listing, parts[i], next);
     if (status != DosStatus::Ok) return status;

@@ -28,6 +28,10 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out);
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
                      FolderFd& out);
 
+// Lets go of the folders the drive holds open for the paths resolved last (the disk in
+// it changed).
+void ForgetChain(DosDrive& drive);
+
 // Where a named entry is, or would be created.
 struct Located {
   DosDrive* drive = nullptr;

@@ -1,0 +1,82 @@
+// Paths that go back and forth between folders: a folder a path left a moment ago is
+// not opened again while its name still leads to it, a folder the host put in its place
+// is seen, and only a few folders stay open however many a run goes through.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dos/dos_fixture.h"
+#include "dos/host_calls.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DosTest;
+
+int foldersOpened = 0;
+void CountFolderOpens(int, const char*, int openedFd) {
+  struct stat st {};
+  if (openedFd >= 0 && ::fstat(openedFd, &st) == 0 && S_ISDIR(st.st_mode)) ++foldersOpened;
+}
+
+long OpenDescriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+using ResolveTest = DosTest;
+
+TEST_F(ResolveTest, PathsThatAlternateBetweenTwoFoldersOpenNeitherAgain) {
+  MakeFileWith("c/ONE/DEEP/X.TXT", "x");
+  MakeFileWith("c/TWO/DEEP/Y.TXT", "y");
+  ASSERT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 0);
+  ASSERT_EQ(FindFirst("C:\\TWO\\DEEP\\Y.TXT", 0), 0);
+  foldersOpened = 0;
+  sys::WatchPaths(CountFolderOpens);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 0);
+    EXPECT_EQ(FindFirst("C:\\TWO\\DEEP\\Y.TXT", 0), 0);
+  }
+  sys::WatchPaths(nullptr);
+  EXPECT_EQ(foldersOpened, 0);
+}
+
+TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
+  struct Case {
+    const char* replaced;  // below c
+    const char* dosFolder;
+    const char* movedX;  // where X.TXT is after the folder was moved
+  };
+  const Case cases[] = {{"ONE", "C:\\ONE", "C:\\TWO\\MOVED\\DEEP\\X.TXT"},
+                        {"ONE/DEEP", "C:\\ONE\\DEEP", "C:\\TWO\\MOVED\\X.TXT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replaced);
+    fs::remove_all(Host("c/ONE"));
+    fs::remove_all(Host("c/TWO"));
+    MakeFileWith("c/ONE/DEEP/X.TXT", "x");
+    MakeFileWith("c/TWO/Y.TXT", "y");
+    ASSERT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 0);
+    ASSERT_EQ(FindFirst("C:\\TWO\\Y.TXT", 0), 0);
+    // Another program moves the folder away and makes a new one of that name.
+    fs::rename(Host("c/") / c.replaced, Host("c/TWO/MOVED"));
+    MakeFileWith(std::string("c/") + c.replaced + "/Z.TXT", "z");
+    EXPECT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 2 + (c.replaced == std::string("ONE")));
+    EXPECT_EQ(FindFirst(std::string(c.dosFolder) + "\\Z.TXT", 0), 0);
+    EXPECT_EQ(FindFirst(c.movedX, 0), 0);
+  }
+}
+
+TEST_F(ResolveTest, AWalkThroughManyFoldersKeepsFewOpen) {
+  for (int i = 0; i < 100; ++i) MakeFileWith("c/D" + std::to_string(i) + "/SUB/F.TXT", "f");
+  const long before = OpenDescriptors();
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(FindFirst("C:\\D" + std::to_string(i) + "\\SUB\\F.TXT", 0), 0);
+    }
+  }
+  EXPECT_LT(OpenDescriptors() - before, 40);
+}
+
+}  // namespace
+}  // namespace corvane
