@@ -24,10 +24,10 @@ std::size_t PackedBytes(std::string_view dosName, std::string_view hostName) {
 }
 
 // The side part is merged into the packed one once it holds more than this many
-// entries: about the square root of the packed ones, which keeps both the insertions
-// into it and the merges short.
+// entries: about twice the square root of the packed ones, which keeps both the
+// insertions into it and the merges short (a merge costs more per entry than a move).
 std::size_t SideLimit(std::size_t packed) {
-  return std::max<std::size_t>(32, static_cast<std::size_t>(std::sqrt(double(packed))));
+  return std::max<std::size_t>(32, static_cast<std::size_t>(2 * std::sqrt(double(packed))));
 }
 
 bool SideBefore(const DirEntry& entry, std::string_view dosName) {
@@ -192,15 +192,31 @@ bool FolderEntries::Erase(std::string_view dosName) {
 }
 
 void FolderEntries::Merge() {
-  FolderEntries merged;
-  std::size_t bytes = 0, count = 0;
-  for (EntryView entry : *this) {
-    bytes += PackedBytes(entry.dosName, entry.hostName);
-    ++count;
+  // One walk over the packed entries to size the new part, one to fill it: each entry
+  // decoded once, so that filling a large folder costs little more than its names.
+  std::size_t bytes = 0, count = side_.size();
+  for (std::size_t at = 0; at < packed_.size();) {
+    const Packed entry = At(at);
+    if (!entry.gone) {
+      bytes += entry.next - at;
+      ++count;
+    }
+    at = entry.next;
   }
+  for (const DirEntry& entry : side_) bytes += PackedBytes(entry.dosName, entry.hostName);
+  FolderEntries merged;
   merged.packed_.reserve(bytes);
   merged.index_.reserve((count + kIndexEvery - 1) / kIndexEvery);
-  for (EntryView entry : *this) merged.Pack(entry.dosName, entry.hostName, entry.isDir);
+  auto side = side_.begin();
+  for (std::size_t at = 0; at < packed_.size();) {
+    const Packed entry = At(at);
+    at = entry.next;
+    if (entry.gone) continue;
+    for (; side != side_.end() && side->dosName < entry.view.dosName; ++side)
+      merged.Pack(side->dosName, side->hostName, side->isDir);
+    merged.Pack(entry.view.dosName, entry.view.hostName, entry.view.isDir);
+  }
+  for (; side != side_.end(); ++side) merged.Pack(side->dosName, side->hostName, side->isDir);
   *this = std::move(merged);
 }
 

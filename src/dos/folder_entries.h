@@ -4,8 +4,8 @@
 // file than its names. The entries read from the host are packed one after the other
 // into one buffer (a byte of lengths and kind, the DOS name, the host name only where it
 // is another), with the place of every 16th entry for the lookups. Entries the program
-// adds later wait in a small sorted side part, merged in once it has grown to about the
-// square root of the rest, so that filling a large folder neither moves all of it for
+// adds later wait in a small sorted side part, merged in once it has grown to about twice
+// the square root of the rest, so that filling a large folder neither moves all of it for
 // each file nor makes the lookups slow.
 #include <cstdint>
 #include <optional>
