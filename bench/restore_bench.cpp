@@ -1,7 +1,8 @@
 // The restore: Restore All of a backup of 20,000 small files into an empty tree,
 // beside `cp -r --preserve=timestamps` of the same tree into an empty folder (the same
 // folders and files made on the same file system); the catalogue load over 20,000
-// records; one restored 4 MB file beside the plain copy it replaces.
+// records; one restored 4 MB file beside the plain copy it replaces. Restore All also
+// counts the DOS layer's host calls per restored file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "backup_run.h"
 #include "bench_tree.h"
 #include "dos/dos.h"
+#include "dos/host_calls.h"
 #include "paired.h"
 #include "restore/restore.h"
 #include "state.h"
@@ -76,15 +78,18 @@ void BM_PlainCopyFile(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopyFile)->Unit(benchmark::kMillisecond);
 
-// Restore All from a backup of the small-file tree (D:) into an empty C:.
-void RestoreAll(const std::string& backup, const std::string& target) {
+// Restore All from a backup of the small-file tree (D:) into an empty C:: the host calls
+// of the DOS layer per restored file.
+double RestoreAll(const std::string& backup, const std::string& target) {
   M = Machine{};
   S = State{};
   MountDrives({{'C', target, false, false, 1440}, {'D', backup, false, false, 1440}}, target);
   S.RestoreSource = "D:\\";
   S.TargetDrive = "D";
   if (!LoadCatalog()) throw std::runtime_error("no catalogue");
+  const std::uint64_t start = sys::Calls();
   for (int n = 1; n <= S.RestoreList.Size(); ++n) RestoreOneFile(n);
+  return static_cast<double>(sys::Calls() - start) / S.RestoreList.Size();
 }
 
 void BM_RestoreAll20000SmallFiles(benchmark::State& state) {
@@ -92,16 +97,18 @@ void BM_RestoreAll20000SmallFiles(benchmark::State& state) {
   const std::string backup = bench::FreshFolder("restore-backup");
   bench::BackUpAll(tree, backup);
   std::string target;
+  double callsPerFile = 0;
   bench::RunPaired(
       state, "ratio_vs_cp",
       {.prepareOurs = [&] { target = bench::FreshFolder("restore-target"); },
-       .ours = [&] { RestoreAll(backup, target); },
+       .ours = [&] { callsPerFile = RestoreAll(backup, target); },
        .preparePeer = [&] { target = bench::FreshFolder("cp-target"); },
        .peer =
            [&] {
              bench::RunProgram({"cp", "-r", "--preserve=timestamps", tree, target + "/C"});
            }});
   state.counters["files"] = S.RestoreList.Size();
+  state.counters["calls_per_file"] = callsPerFile;
   for (const char* folder : {"restore-backup", "restore-target", "cp-target"})
     fs::remove_all(bench::BenchBase() + "/" + folder);
 }
