@@ -110,8 +110,10 @@ int CopyFile(const std::string& source, const std::string& target);
 // a killed run left is removed at the next start (UseScratchJournal). No existing file
 // other than the target is ever touched.
 
-// CopyFile's results, except that -1 leaves the target and the disk as they were, and
-// two more, after which nothing was changed either:
+// CopyFile's results, except that -1 leaves the target and the disk as they were (but
+// for a host that fails the last close, after the copy took the target's place: the
+// target then holds the new contents as far as the host kept them), and two more,
+// after which nothing was changed either:
 //   kNoRoomBeside: the disk has no room for the complete copy beside what stays on it
 //     (clusters, or the directory entry that a scratch file or a new target needs).
 //     When the target exists, the copy fits in its place: CopyFile, copying in place,
