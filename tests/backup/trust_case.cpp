@@ -93,6 +93,7 @@ class TrustCase {
   void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
   void OneBackup(TrustCaseStats& stats);
   void Settle(bool clean);
+  bool SharesItsName(const Source& source) const;
   void BetweenBackups();
   void RestoreAll();
   void ListPlaces();
@@ -265,6 +266,12 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   Settle(completed && !struck && !host_.endedEarly);
 }
 
+bool TrustCase::SharesItsName(const Source& source) const {
+  int named = 0;
+  for (const Source& s : world_.sources) named += s.name == source.name ? 1 : 0;
+  return named > 1;
+}
+
 // What a restore may bring back after this backup.
 void TrustCase::Settle(bool clean) {
   for (Source& s : world_.sources) {
@@ -272,8 +279,12 @@ void TrustCase::Settle(bool clean) {
     if (host_.failedPaths.count(s.dos)) {
       s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
       if (world_.faultStuck) s.cutShort.insert(latest);  // or, on a bad disk, left cut short
-    } else if (host_.declinedPaths.count(s.dos) || host_.declinedNames.count(s.name)) {
+    } else if (host_.declinedPaths.count(s.dos)) {
       // As before: the earlier copies stay.
+    } else if (host_.declinedNames.count(s.name)) {
+      // The too-big question names the file, not its folder: of two files of the name,
+      // the one not declined may have been copied.
+      if (SharesItsName(s)) s.acceptable.insert(latest);
     } else if (clean) {
       s.acceptable = {latest};
     } else {
