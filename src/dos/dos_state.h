@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -124,7 +125,7 @@ struct DosDrive {
   std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
-  std::vector<SpareLink> spares;   // the most recently left first; cleared with the chain
+  std::list<SpareLink> spares;     // the most recently left first; cleared with the chain
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
   bool namelessScratch = true;     // false once the host refused a file without a name
 };

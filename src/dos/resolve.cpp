@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -58,8 +59,17 @@ namespace {
 // closed again, so that however deep a path goes few descriptors are open.
 constexpr std::size_t kKeptLevels = 16;
 // Folders that left the chain kept open besides, for paths that go back and forth
-// between a few folders (a restore of files from several folders in turn).
-constexpr std::size_t kSpareFolders = 16;
+// between folders (a restore of files from a few hundred folders in turn): up to 256,
+// and no more than a quarter of the descriptors the host lets the program have.
+std::size_t SpareFolders() {
+  static const std::size_t most = [] {
+    constexpr std::size_t kMost = 256, kFewest = 16;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), kFewest, kMost);
+  }();
+  return most;
+}
 
 // A link whose folder was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
@@ -102,15 +112,15 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
 // spares, each with the listing it was found in.
 void CutChain(DosDrive& drive, std::size_t keep) {
   std::vector<FolderLink>& chain = drive.chain;
-  std::vector<SpareLink>& spares = drive.spares;
+  std::list<SpareLink>& spares = drive.spares;
   // The deepest first, so that the folders nearer the root are the most recent.
   for (std::size_t i = chain.size(); i-- > keep;) {
     std::shared_ptr<const Listing> foundIn = std::move(chain[i - 1].listing);
     if (foundIn == nullptr || foundIn->stale) continue;  // it would never be taken again
     chain[i].listing.reset();
-    spares.insert(spares.begin(), SpareLink{foundIn, std::move(chain[i])});
+    spares.push_front(SpareLink{foundIn, std::move(chain[i])});
   }
-  if (spares.size() > kSpareFolders) spares.resize(kSpareFolders);
+  while (spares.size() > SpareFolders()) spares.pop_back();
   chain.resize(keep);
 }
 
@@ -118,7 +128,7 @@ void CutChain(DosDrive& drive, std::size_t keep) {
 // folder of the chain.
 bool TakeSpare(DosDrive& drive, const std::shared_ptr<const Listing>& listing,
                const std::string& name, FolderLink& out) {
-  std::vector<SpareLink>& spares = drive.spares;
+  std::list<SpareLink>& spares = drive.spares;
   for (auto it = spares.begin(); it != spares.end(); ++it) {
     if (it->link.dosName == name && it->foundIn.lock() == listing) {
       out = std::move(it->link);
