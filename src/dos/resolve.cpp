@@ -59,16 +59,16 @@ namespace {
 // closed again, so that however deep a path goes few descriptors are open.
 constexpr std::size_t kKeptLevels = 16;
 // Folders that left the chain kept open besides, for paths that go back and forth
-// between folders (a restore of files from a few hundred folders in turn): up to 256,
-// and no more than a quarter of the descriptors the host lets the program have.
+// between folders (a restore of files from a few hundred folders in turn): 16, and up
+// to 256 while that is no more than a quarter of the descriptors the host lets the
+// program have now (asked only when there are more than 16).
+constexpr std::size_t kFewSpares = 16;
 std::size_t SpareFolders() {
-  static const std::size_t most = [] {
-    constexpr std::size_t kMost = 256, kFewest = 16;
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
-    return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), kFewest, kMost);
-  }();
-  return most;
+  constexpr std::size_t kMost = 256;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kFewSpares;
+  if (limit.rlim_cur == RLIM_INFINITY) return kMost;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), kFewSpares, kMost);
 }
 
 // A link whose folder was opened just now.
@@ -120,7 +120,10 @@ void CutChain(DosDrive& drive, std::size_t keep) {
     chain[i].listing.reset();
     spares.push_front(SpareLink{foundIn, std::move(chain[i])});
   }
-  while (spares.size() > SpareFolders()) spares.pop_back();
+  if (spares.size() > kFewSpares) {
+    const std::size_t most = SpareFolders();
+    while (spares.size() > most) spares.pop_back();
+  }
   chain.resize(keep);
 }
 
