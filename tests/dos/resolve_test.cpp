@@ -1,6 +1,8 @@
 // Paths that go back and forth between folders: a folder a path left a moment ago is
 // not opened again while its name still leads to it, a folder the host put in its place
-// is seen, and only a few folders stay open however many a run goes through.
+// is seen, and only a bounded number of folders stay open however many a run goes through.
+#include "dos/resolve.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "dos/dos_fixture.h"
+#include "dos/drives.h"
 #include "dos/host_calls.h"
 
 namespace corvane {
@@ -86,6 +89,7 @@ TEST_F(ResolveTest, AWalkThroughManyFoldersKeepsABoundedNumberOpen) {
   rlimit lower = saved;
   lower.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+  ForgetChain(*FindDrive('C'));  // as a disk change or a new run would
   walk();
   const long held = OpenDescriptors() - before;
   ::setrlimit(RLIMIT_NOFILE, &saved);
