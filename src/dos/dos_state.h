@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -115,6 +116,25 @@ struct SpareLink {
   FolderLink link;
 };
 
+// The folders that left a drive's chain, the most recently left first, found by the
+// DOS name they were found under: a restore may keep hundreds.
+class SpareLinks {
+ public:
+  std::size_t size() const { return links_.size(); }
+  void clear();
+  void PushFront(SpareLink spare);
+  void PopBack();
+  // Takes the spare found under `dosName` in `listing`, which must still be current.
+  bool Take(const std::string& dosName, const std::shared_ptr<const Listing>& listing,
+            FolderLink& out);
+  std::size_t most = 0;  // how many are kept at most; 0: to be asked of the host
+
+ private:
+  using Place = std::list<SpareLink>::iterator;
+  std::list<SpareLink> links_;
+  std::unordered_multimap<std::string, Place> byName_;
+};
+
 struct DosDrive {
   DriveSpec spec;
   std::string hostRoot;           // canonical host folder (floppies: the folder of disks)
@@ -124,7 +144,7 @@ struct DosDrive {
   std::uint64_t diskChanges = 0;  // floppies: disks put in or taken out since mounting
   std::vector<FolderLink> chain;  // the root first; cleared when the disk changes
   int chainDisk = 0;
-  std::vector<SpareLink> spares;   // the most recently left first; cleared with the chain
+  SpareLinks spares;               // cleared with the chain
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
   bool namelessScratch = true;     // false once the host refused a file without a name
 };

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 #include "dos/drives.h"
 #include "dos/host_calls.h"
@@ -58,8 +60,17 @@ namespace {
 // closed again, so that however deep a path goes few descriptors are open.
 constexpr std::size_t kKeptLevels = 16;
 // Folders that left the chain kept open besides, for paths that go back and forth
-// between a few folders (a restore of files from several folders in turn).
-constexpr std::size_t kSpareFolders = 16;
+// between folders (a restore of files from a few hundred folders in turn): 16, and up
+// to 256 while that is no more than a quarter of the descriptors the host lets the
+// program have (asked once the spares are more than 16, and again after each clear).
+constexpr std::size_t kFewSpares = 16;
+std::size_t SpareFolders() {
+  constexpr std::size_t kMost = 256;
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kFewSpares;
+  if (limit.rlim_cur == RLIM_INFINITY) return kMost;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), kFewSpares, kMost);
+}
 
 // A link whose folder was opened just now.
 DosStatus NewLink(Fd fd, const std::string& dosName, FolderLink& link) {
@@ -102,31 +113,19 @@ bool ChildStillValid(const DosDrive& drive, std::size_t i, const std::string& na
 // spares, each with the listing it was found in.
 void CutChain(DosDrive& drive, std::size_t keep) {
   std::vector<FolderLink>& chain = drive.chain;
-  std::vector<SpareLink>& spares = drive.spares;
+  SpareLinks& spares = drive.spares;
   // The deepest first, so that the folders nearer the root are the most recent.
   for (std::size_t i = chain.size(); i-- > keep;) {
     std::shared_ptr<const Listing> foundIn = std::move(chain[i - 1].listing);
     if (foundIn == nullptr || foundIn->stale) continue;  // it would never be taken again
     chain[i].listing.reset();
-    spares.insert(spares.begin(), SpareLink{foundIn, std::move(chain[i])});
+    spares.PushFront(SpareLink{foundIn, std::move(chain[i])});
   }
-  if (spares.size() > kSpareFolders) spares.resize(kSpareFolders);
+  if (spares.size() > kFewSpares) {
+    if (spares.most == 0) spares.most = SpareFolders();
+    while (spares.size() > spares.most) spares.PopBack();
+  }
   chain.resize(keep);
-}
-
-// Takes the spare folder that `name` names in the current listing `listing` of a
-// folder of the chain.
-bool TakeSpare(DosDrive& drive, const std::shared_ptr<const Listing>& listing,
-               const std::string& name, FolderLink& out) {
-  std::vector<SpareLink>& spares = drive.spares;
-  for (auto it = spares.begin(); it != spares.end(); ++it) {
-    if (it->link.dosName == name && it->foundIn.lock() == listing) {
-      out = std::move(it->link);
-      spares.erase(it);
-      return true;
-    }
-  }
-  return false;
 }
 
 // Opens the subfolder `name` that the listing of the open folder dirFd shows.
@@ -147,6 +146,43 @@ void ForgetChain(DosDrive& drive) {
   drive.spares.clear();
 }
 
+void SpareLinks::clear() {
+  byName_.clear();
+  links_.clear();
+  most = 0;
+}
+
+void SpareLinks::PushFront(SpareLink spare) {
+  links_.push_front(std::move(spare));
+  byName_.emplace(links_.front().link.dosName, links_.begin());
+}
+
+void SpareLinks::PopBack() {
+  const Place last = std::prev(links_.end());
+  auto [from, to] = byName_.equal_range(last->link.dosName);
+  for (auto it = from; it != to; ++it) {
+    if (it->second == last) {
+      byName_.erase(it);
+      break;
+    }
+  }
+  links_.erase(last);
+}
+
+bool SpareLinks::Take(const std::string& dosName, const std::shared_ptr<const Listing>& listing,
+                      FolderLink& out) {
+  auto [from, to] = byName_.equal_range(dosName);
+  for (auto it = from; it != to; ++it) {
+    if (it->second->foundIn.lock() != listing) continue;
+    const Place place = it->second;
+    out = std::move(place->link);
+    byName_.erase(it);
+    links_.erase(place);
+    return true;
+  }
+  return false;
+}
+
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
                      FolderFd& out) {
   DosStatus status = RootLink(drive);
@@ -158,7 +194,7 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
     CutChain(drive, i + 1);
     auto listing = ListFolder(*chain[i].folder);
     chain[i].listing = listing;
-    if (FolderLink spare; TakeSpare(drive, listing, parts[i], spare)) {
+    if (FolderLink spare; drive.spares.Take(parts[i], listing, spare)) {
       chain.push_back(std::move(spare));
       continue;
     }

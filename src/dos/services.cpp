@@ -29,7 +29,10 @@ namespace {
 void HostSpace(const DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t& totalClusters,
                std::uint16_t& bytesPerSector, std::uint16_t& sectorsPerCluster) {
   struct statvfs vfs {};
-  if (sys::statvfs(drive.hostRoot.c_str(), &vfs) != 0) {
+  // Asked of the root folder the drive holds open, where it does: no path to walk.
+  const int asked = drive.chain.empty() ? sys::statvfs(drive.hostRoot.c_str(), &vfs)
+                                        : sys::fstatvfs(drive.chain.front().folder->Get(), &vfs);
+  if (asked != 0) {
     freeClusters = totalClusters = bytesPerSector = 0;
     sectorsPerCluster = 0xFFFF;
     return;

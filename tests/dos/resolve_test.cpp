@@ -1,12 +1,17 @@
 // Paths that go back and forth between folders: a folder a path left a moment ago is
 // not opened again while its name still leads to it, a folder the host put in its place
-// is seen, and only a few folders stay open however many a run goes through.
+// is seen, and only a bounded number of folders stay open however many a run goes through.
+#include "dos/resolve.h"
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "dos/dos_fixture.h"
+#include "dos/drives.h"
 #include "dos/host_calls.h"
 
 namespace corvane {
@@ -67,15 +72,28 @@ TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
   }
 }
 
-TEST_F(ResolveTest, AWalkThroughManyFoldersKeepsFewOpen) {
-  for (int i = 0; i < 100; ++i) MakeFileWith("c/D" + std::to_string(i) + "/SUB/F.TXT", "f");
+// The folders a walk leaves stay open only up to a bound (256), however many it goes
+// through, and a quarter of a lower descriptor limit where one is set.
+TEST_F(ResolveTest, AWalkThroughManyFoldersKeepsABoundedNumberOpen) {
+  for (int i = 0; i < 200; ++i) MakeFileWith("c/D" + std::to_string(i) + "/SUB/F.TXT", "f");
+  auto walk = [] {
+    for (int round = 0; round < 2; ++round)
+      for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(FindFirst("C:\\D" + std::to_string(i) + "\\SUB\\F.TXT", 0), 0);
+  };
   const long before = OpenDescriptors();
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 100; ++i) {
-      ASSERT_EQ(FindFirst("C:\\D" + std::to_string(i) + "\\SUB\\F.TXT", 0), 0);
-    }
-  }
-  EXPECT_LT(OpenDescriptors() - before, 40);
+  walk();
+  EXPECT_LT(OpenDescriptors() - before, 256 + 40);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lower = saved;
+  lower.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 512);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lower), 0);
+  ForgetChain(*FindDrive('C'));  // as a disk change or a new run would
+  walk();
+  const long held = OpenDescriptors() - before;
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_LT(held, 128 + 40);
 }
 
 }  // namespace
