@@ -41,13 +41,12 @@ bool Recorded(const Catalogue& catalogue, const std::string& name) {
   return catalogue.storedNames.count(name) != 0;
 }
 
-// Whether the directory has an entry of this name: a file that opens, or any other (a
-// file that cannot be read, a hidden one, a folder), which a copy must not take either.
+// Whether the directory has an entry of this name: a file, whether it opens or not, a
+// hidden one, a folder; a copy must take none of them. The search finds every one.
 bool Exists(Catalogue& catalogue, const std::string& name) {
   const std::string path = catalogue.dir + name;
   return GuardedWatch(catalogue.handlerRan, [&] {
-    return FileExists(path) != 0 ||
-           FindFirst(path, kAttrHidden | kAttrSystem | kAttrDirectory) == 0;
+    return FindFirst(path, kAttrHidden | kAttrSystem | kAttrDirectory) == 0;
   });
 }
 

@@ -32,6 +32,11 @@ struct OwnChange {
 };
 
 using FolderKey = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
+struct FolderKeyHash {
+  std::size_t operator()(const FolderKey& key) const {
+    return std::hash<std::uint64_t>{}(key.second * 0x9E3779B97F4A7C15ULL ^ key.first);
+  }
+};
 
 // A host folder's visible entries, sorted by DOS name, with what tells whether the
 // folder changed since it was read.
@@ -204,7 +209,7 @@ struct DosState {
   // Listings by (device, inode) of the folder; bounded, checked against the folder's
   // change times at every use. Handed out read-only; brought up to date after the
   // program's own changes.
-  std::map<FolderKey, std::shared_ptr<Listing>> listings;
+  std::unordered_map<FolderKey, std::shared_ptr<Listing>, FolderKeyHash> listings;
   std::size_t listedEntries = 0;
   // The host's change notices for the watched listings, all through one descriptor.
   Fd notices;
