@@ -127,17 +127,18 @@ class SpareLinks {
  public:
   std::size_t size() const { return links_.size(); }
   void clear();
+  // Adds the spare as the most recent one; the oldest go past the bound.
   void PushFront(SpareLink spare);
-  void PopBack();
   // Takes the spare found under `dosName` in `listing`, which must still be current.
   bool Take(const std::string& dosName, const std::shared_ptr<const Listing>& listing,
             FolderLink& out);
-  std::size_t most = 0;  // how many are kept at most; 0: to be asked of the host
 
  private:
   using Place = std::list<SpareLink>::iterator;
+  void PopBack();
   std::list<SpareLink> links_;
   std::unordered_multimap<std::string, Place> byName_;
+  std::size_t most_ = 0;  // how many are kept at most; 0: to be asked of the host
 };
 
 struct DosDrive {

@@ -121,10 +121,6 @@ void CutChain(DosDrive& drive, std::size_t keep) {
     chain[i].listing.reset();
     spares.PushFront(SpareLink{foundIn, std::move(chain[i])});
   }
-  if (spares.size() > kFewSpares) {
-    if (spares.most == 0) spares.most = SpareFolders();
-    while (spares.size() > spares.most) spares.PopBack();
-  }
   chain.resize(keep);
 }
 
@@ -149,12 +145,15 @@ void ForgetChain(DosDrive& drive) {
 void SpareLinks::clear() {
   byName_.clear();
   links_.clear();
-  most = 0;
+  most_ = 0;
 }
 
 void SpareLinks::PushFront(SpareLink spare) {
   links_.push_front(std::move(spare));
   byName_.emplace(links_.front().link.dosName, links_.begin());
+  if (links_.size() <= kFewSpares) return;
+  if (most_ == 0) most_ = SpareFolders();
+  while (links_.size() > most_) PopBack();
 }
 
 void SpareLinks::PopBack() {

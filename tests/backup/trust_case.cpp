@@ -279,6 +279,9 @@ void TrustCase::Settle(bool clean) {
     if (host_.failedPaths.count(s.dos)) {
       s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
       if (world_.faultStuck) s.cutShort.insert(latest);  // or, on a bad disk, left cut short
+      // Or complete and recorded: the failure shown may have come after the record went
+      // out (the catalogue's close), when it could no longer be read back to tell.
+      s.acceptable.insert(latest);
     } else if (host_.declinedPaths.count(s.dos)) {
       // As before: the earlier copies stay.
     } else if (host_.declinedNames.count(s.name)) {
