@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <stdexcept>
 
@@ -23,18 +24,82 @@ std::size_t PackedBytes(std::string_view dosName, std::string_view hostName) {
   return 1 + (hostName.size() < 0x80 ? 1 : 2) + dosName.size() + hostName.size();
 }
 
-// The side part is merged into the packed one once it holds more than this many
-// entries: about twice the square root of the packed ones, which keeps both the
-// insertions into it and the merges short (a merge costs more per entry than a move).
-std::size_t SideLimit(std::size_t packed) {
-  return std::max<std::size_t>(32, static_cast<std::size_t>(2 * std::sqrt(double(packed))));
+void AppendPacked(std::vector<char>& bytes, std::string_view dosName, std::string_view hostName,
+                  bool isDir) {
+  const bool own = hostName != dosName;
+  if (dosName.empty() || dosName.size() > kLengthBits || hostName.size() >= 0x4000 ||
+      bytes.size() + PackedBytes(dosName, hostName) > 0xFFFFFFFFu) {
+    throw std::length_error("folder entry too long to keep");
+  }
+  bytes.push_back(static_cast<char>(dosName.size() | (isDir ? kDir : 0) | (own ? kHostName : 0)));
+  if (own) {
+    if (hostName.size() < 0x80) {
+      bytes.push_back(static_cast<char>(hostName.size()));
+    } else {
+      bytes.push_back(static_cast<char>(0x80 | (hostName.size() & 0x7F)));
+      bytes.push_back(static_cast<char>(hostName.size() >> 7));
+    }
+  }
+  bytes.insert(bytes.end(), dosName.begin(), dosName.end());
+  if (own) bytes.insert(bytes.end(), hostName.begin(), hostName.end());
 }
 
-bool SideBefore(const DirEntry& entry, std::string_view dosName) {
-  return entry.dosName < dosName;
+// The side part is merged into the packed one once it holds more than this many
+// entries, the removed ones included: about eight times the square root of the packed
+// ones. An insertion into it moves 12 bytes for each entry after it, a merge copies
+// every entry, so the side part can be long; this keeps both short.
+std::size_t SideLimit(std::size_t packed) {
+  return std::max<std::size_t>(32, static_cast<std::size_t>(8 * std::sqrt(double(packed))));
+}
+
+// The first eight bytes of a name, padded with zeros, as one number. Of two names, the
+// one of the smaller number comes first, so that a lookup mostly compares numbers and
+// compares names only where their first eight bytes agree.
+std::uint64_t PrefixOf(std::string_view name) {
+  std::uint64_t prefix = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < n; ++i)
+    prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
+  return prefix;
+}
+
+// Whether name (of this prefix) comes before other (of its own).
+bool Before(std::string_view name, std::uint64_t prefix, std::string_view other,
+            std::uint64_t otherPrefix) {
+  return prefix != otherPrefix ? prefix < otherPrefix : name < other;
 }
 
 }  // namespace
+
+// Inlined into every lookup: it is their inner step.
+[[gnu::always_inline]] inline FolderEntries::Packed FolderEntries::Decode(const char* bytes,
+                                                                          std::size_t offset) {
+  const auto header = static_cast<unsigned char>(bytes[offset]);
+  std::size_t at = offset + 1;
+  std::size_t hostLength = 0;
+  if ((header & kHostName) != 0) {
+    const auto low = static_cast<unsigned char>(bytes[at++]);
+    hostLength = low & 0x7F;
+    if ((low & 0x80) != 0) hostLength |= std::size_t{static_cast<unsigned char>(bytes[at++])} << 7;
+  }
+  // Each name from its own pointer and length: copying the one view into the other
+  // would go through memory, and stall the reads of it that follow.
+  const char* dosName = bytes + at;
+  const std::size_t dosLength = header & kLengthBits;
+  at += dosLength;
+  Packed entry;
+  entry.view.dosName = std::string_view(dosName, dosLength);
+  entry.view.hostName = hostLength == 0 ? std::string_view(dosName, dosLength)
+                                        : std::string_view(bytes + at, hostLength);
+  entry.view.isDir = (header & kDir) != 0;
+  entry.gone = (header & kGone) != 0;
+  entry.next = at + hostLength;
+  return entry;
+}
+
+FolderEntries::Packed FolderEntries::SideEntry(std::size_t at) const {
+  return Decode(sideBytes_.data(), side_[at]);
+}
 
 FolderEntries::Iterator::Iterator(const FolderEntries* owner, std::size_t packed, std::size_t side)
     : owner_(owner), packed_(packed), side_(side) {
@@ -44,7 +109,7 @@ FolderEntries::Iterator::Iterator(const FolderEntries* owner, std::size_t packed
 bool FolderEntries::Iterator::PackedFirst() const {
   if (packed_ >= owner_->packed_.size()) return false;
   return side_ >= owner_->side_.size() ||
-         owner_->At(packed_).view.dosName < owner_->side_[side_].dosName;
+         owner_->At(packed_).view.dosName < owner_->SideEntry(side_).view.dosName;
 }
 
 void FolderEntries::Iterator::SkipGone() {
@@ -56,9 +121,7 @@ void FolderEntries::Iterator::SkipGone() {
 }
 
 EntryView FolderEntries::Iterator::operator*() const {
-  if (PackedFirst()) return owner_->At(packed_).view;
-  const DirEntry& entry = owner_->side_[side_];
-  return {entry.dosName, entry.hostName, entry.isDir};
+  return PackedFirst() ? owner_->At(packed_).view : owner_->SideEntry(side_).view;
 }
 
 FolderEntries::Iterator& FolderEntries::Iterator::operator++() {
@@ -71,48 +134,14 @@ FolderEntries::Iterator& FolderEntries::Iterator::operator++() {
   return *this;
 }
 
-FolderEntries::Packed FolderEntries::At(std::size_t offset) const {
-  const char* bytes = packed_.data();
-  const auto header = static_cast<unsigned char>(bytes[offset]);
-  std::size_t at = offset + 1;
-  std::size_t hostLength = 0;
-  if ((header & kHostName) != 0) {
-    const auto low = static_cast<unsigned char>(bytes[at++]);
-    hostLength = low & 0x7F;
-    if ((low & 0x80) != 0) hostLength |= std::size_t{static_cast<unsigned char>(bytes[at++])} << 7;
-  }
-  Packed entry;
-  entry.view.dosName = {bytes + at, static_cast<std::size_t>(header & kLengthBits)};
-  at += entry.view.dosName.size();
-  entry.view.hostName =
-      hostLength == 0 ? entry.view.dosName : std::string_view(bytes + at, hostLength);
-  entry.view.isDir = (header & kDir) != 0;
-  entry.gone = (header & kGone) != 0;
-  entry.next = at + hostLength;
-  return entry;
-}
-
 void FolderEntries::Pack(std::string_view dosName, std::string_view hostName, bool isDir) {
-  const bool own = hostName != dosName;
-  if (dosName.empty() || dosName.size() > kLengthBits || hostName.size() >= 0x4000 ||
-      packed_.size() + PackedBytes(dosName, hostName) > 0xFFFFFFFFu) {
-    throw std::length_error("folder entry too long to keep");
+  const std::size_t offset = packed_.size();
+  AppendPacked(packed_, dosName, hostName, isDir);
+  if (packedCount_ % kIndexEvery == 0) {
+    index_.push_back(static_cast<std::uint32_t>(offset));
+    keys_.push_back(PrefixOf(dosName));
   }
-  if (packedCount_ % kIndexEvery == 0) index_.push_back(static_cast<std::uint32_t>(packed_.size()));
-  packed_.push_back(static_cast<char>(dosName.size() | (isDir ? kDir : 0) | (own ? kHostName : 0)));
-  if (own) {
-    if (hostName.size() < 0x80) {
-      packed_.push_back(static_cast<char>(hostName.size()));
-    } else {
-      packed_.push_back(static_cast<char>(0x80 | (hostName.size() & 0x7F)));
-      packed_.push_back(static_cast<char>(hostName.size() >> 7));
-    }
-  }
-  packed_.insert(packed_.end(), dosName.begin(), dosName.end());
-  if (own) {
-    packed_.insert(packed_.end(), hostName.begin(), hostName.end());
-    ++hostNamed_;
-  }
+  if (hostName != dosName) ++hostNamed_;
   ++packedCount_;
 }
 
@@ -132,46 +161,72 @@ void FolderEntries::Assign(const std::vector<std::string>& dosNames,
   *this = FolderEntries{};
   packed_.reserve(bytes);
   index_.reserve((order.size() + kIndexEvery - 1) / kIndexEvery);
+  keys_.reserve(index_.capacity());
   for (std::uint32_t i : order) Pack(dosNames[i], hostNames[i], isDir[i]);
 }
 
 std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
   // The last run of 16 whose first entry is not after the name holds it, if any does.
-  auto after = std::upper_bound(
-      index_.begin(), index_.end(), dosName,
-      [&](std::string_view name, std::uint32_t offset) { return name < At(offset).view.dosName; });
-  if (after == index_.begin()) return std::string_view::npos;
-  std::size_t offset = *(after - 1);
+  const std::uint64_t prefix = PrefixOf(dosName);
+  std::size_t low = 0, high = keys_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (prefix != keys_[middle] ? prefix < keys_[middle]
+                                : dosName < At(index_[middle]).view.dosName) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  if (low == 0) return std::string_view::npos;
+  std::size_t offset = index_[low - 1];
   for (std::size_t n = 0; n < kIndexEvery && offset < packed_.size(); ++n) {
     Packed entry = At(offset);
-    if (entry.view.dosName == dosName) return entry.gone ? std::string_view::npos : offset;
-    if (dosName < entry.view.dosName) break;
+    const std::uint64_t entryPrefix = PrefixOf(entry.view.dosName);
+    if (entryPrefix == prefix && entry.view.dosName == dosName)
+      return entry.gone ? std::string_view::npos : offset;
+    if (Before(dosName, prefix, entry.view.dosName, entryPrefix)) break;
     offset = entry.next;
   }
   return std::string_view::npos;
 }
 
 std::size_t FolderEntries::SideAt(std::string_view dosName) const {
-  return static_cast<std::size_t>(
-      std::lower_bound(side_.begin(), side_.end(), dosName, SideBefore) - side_.begin());
+  const std::uint64_t prefix = PrefixOf(dosName);
+  std::size_t low = 0, high = side_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (Before(SideEntry(middle).view.dosName, sideKeys_[middle], dosName, prefix)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+bool FolderEntries::InSide(std::size_t at, std::string_view dosName) const {
+  return at < side_.size() && SideEntry(at).view.dosName == dosName;
 }
 
 std::optional<DirEntry> FolderEntries::Find(std::string_view dosName) const {
   if (std::size_t offset = PackedAt(dosName); offset != std::string_view::npos)
     return At(offset).view.Copy();
   std::size_t at = SideAt(dosName);
-  if (at < side_.size() && side_[at].dosName == dosName) return side_[at];
+  if (InSide(at, dosName)) return SideEntry(at).view.Copy();
   return std::nullopt;
 }
 
 void FolderEntries::Insert(std::string_view dosName, std::string_view hostName, bool isDir) {
   if (PackedAt(dosName) != std::string_view::npos) return;
   std::size_t at = SideAt(dosName);
-  if (at < side_.size() && side_[at].dosName == dosName) return;
-  side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(at),
-               DirEntry{std::string(dosName), std::string(hostName), isDir});
+  if (InSide(at, dosName)) return;
+  const std::size_t offset = sideBytes_.size();
+  AppendPacked(sideBytes_, dosName, hostName, isDir);
+  side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(offset));
+  sideKeys_.insert(sideKeys_.begin() + static_cast<std::ptrdiff_t>(at), PrefixOf(dosName));
   if (hostName != dosName) ++hostNamed_;
-  if (side_.size() > SideLimit(packedCount_ - gone_)) Merge();
+  if (side_.size() + sideGone_ > SideLimit(packedCount_ - gone_)) Merge();
 }
 
 bool FolderEntries::Erase(std::string_view dosName) {
@@ -185,45 +240,80 @@ bool FolderEntries::Erase(std::string_view dosName) {
     return true;
   }
   std::size_t at = SideAt(dosName);
-  if (at >= side_.size() || side_[at].dosName != dosName) return false;
-  if (side_[at].hostName != side_[at].dosName) --hostNamed_;
+  if (!InSide(at, dosName)) return false;
+  const Packed entry = SideEntry(at);
+  if (entry.view.hostName != entry.view.dosName) --hostNamed_;
   side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(at));
+  sideKeys_.erase(sideKeys_.begin() + static_cast<std::ptrdiff_t>(at));
+  // Its bytes stay in the side buffer until the next merge, which they bring nearer.
+  if (side_.size() + ++sideGone_ > SideLimit(packedCount_ - gone_)) Merge();
   return true;
 }
 
 void FolderEntries::Merge() {
-  // One walk over the packed entries to size the new part, one to fill it: each entry
-  // decoded once, so that filling a large folder costs little more than its names.
-  std::size_t bytes = 0, count = side_.size();
-  for (std::size_t at = 0; at < packed_.size();) {
-    const Packed entry = At(at);
-    if (!entry.gone) {
-      bytes += entry.next - at;
-      ++count;
-    }
-    at = entry.next;
-  }
-  for (const DirEntry& entry : side_) bytes += PackedBytes(entry.dosName, entry.hostName);
+  // One walk over the packed entries, copied in runs as their bytes stand, each side
+  // entry copied in where it belongs: filling a large folder costs little more than a
+  // copy of its names now and then.
+  const std::size_t count = packedCount_ - gone_ + side_.size();
   FolderEntries merged;
-  merged.packed_.reserve(bytes);
+  merged.packed_.resize(packed_.size() + sideBytes_.size());
   merged.index_.reserve((count + kIndexEvery - 1) / kIndexEvery);
-  auto side = side_.begin();
+  merged.keys_.reserve(merged.index_.capacity());
+  char* out = merged.packed_.data();
+  std::size_t written = 0;  // bytes of merged
+  std::size_t run = 0;      // the first packed byte not copied yet
+  const auto note = [&](std::size_t offset, std::uint64_t prefix) {
+    if (merged.packedCount_++ % kIndexEvery != 0) return;
+    merged.index_.push_back(static_cast<std::uint32_t>(offset));
+    merged.keys_.push_back(prefix);
+  };
+  const auto copyRun = [&](std::size_t end) {
+    if (end == run) return;  // nothing, perhaps from no buffer at all
+    std::memcpy(out + written, packed_.data() + run, end - run);
+    written += end - run;
+  };
+  std::size_t side = 0;
+  const auto copySide = [&](std::size_t until) {
+    for (; side < until; ++side) {
+      const std::size_t offset = side_[side];
+      const std::size_t bytes = SideEntry(side).next - offset;
+      note(written, sideKeys_[side]);
+      std::memcpy(out + written, sideBytes_.data() + offset, bytes);
+      written += bytes;
+    }
+  };
   for (std::size_t at = 0; at < packed_.size();) {
     const Packed entry = At(at);
+    if (entry.gone) {
+      copyRun(at);
+      run = at = entry.next;
+      continue;
+    }
+    const std::uint64_t prefix = PrefixOf(entry.view.dosName);
+    std::size_t until = side;
+    while (until < side_.size() &&
+           Before(SideEntry(until).view.dosName, sideKeys_[until], entry.view.dosName, prefix)) {
+      ++until;
+    }
+    if (until != side) {
+      copyRun(at);
+      run = at;
+      copySide(until);
+    }
+    note(written + (at - run), prefix);
     at = entry.next;
-    if (entry.gone) continue;
-    for (; side != side_.end() && side->dosName < entry.view.dosName; ++side)
-      merged.Pack(side->dosName, side->hostName, side->isDir);
-    merged.Pack(entry.view.dosName, entry.view.hostName, entry.view.isDir);
   }
-  for (; side != side_.end(); ++side) merged.Pack(side->dosName, side->hostName, side->isDir);
+  copyRun(packed_.size());
+  copySide(side_.size());
+  merged.packed_.resize(written);
+  merged.hostNamed_ = hostNamed_;  // the same entries, whichever part they were in
   *this = std::move(merged);
 }
 
 std::size_t FolderEntries::Bytes() const {
-  // The side part's long names, beyond what a string holds in itself, are left out.
-  return packed_.capacity() + index_.capacity() * sizeof(std::uint32_t) +
-         side_.capacity() * sizeof(DirEntry);
+  return packed_.capacity() + sideBytes_.capacity() +
+         (index_.capacity() + side_.capacity()) * sizeof(std::uint32_t) +
+         (keys_.capacity() + sideKeys_.capacity()) * sizeof(std::uint64_t);
 }
 
 }  // namespace corvane

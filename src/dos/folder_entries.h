@@ -3,10 +3,11 @@
 // kept for every folder a walk reads, so a tree of many files must cost little more per
 // file than its names. The entries read from the host are packed one after the other
 // into one buffer (a byte of lengths and kind, the DOS name, the host name only where it
-// is another), with the place of every 16th entry for the lookups. Entries the program
-// adds later wait in a small sorted side part, merged in once it has grown to about twice
-// the square root of the rest, so that filling a large folder neither moves all of it for
-// each file nor makes the lookups slow.
+// is another), with the place and the first eight bytes of every 16th entry for the
+// lookups. Entries the program adds later are packed the same way into a side buffer as
+// they come, with a sorted list of their places; the side part is merged in once it has
+// grown to about eight times the square root of the rest, so that filling a large folder
+// neither moves all of it for each file nor makes the lookups slow.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,19 +86,26 @@ class FolderEntries {
     bool gone = false;
     std::size_t next = 0;
   };
-  Packed At(std::size_t offset) const;
+  static Packed Decode(const char* bytes, std::size_t offset);
+  Packed At(std::size_t offset) const { return Decode(packed_.data(), offset); }
+  Packed SideEntry(std::size_t at) const;  // the side part's at-th entry in DOS name order
   void Pack(std::string_view dosName, std::string_view hostName, bool isDir);
   // The offset of the live packed entry of that DOS name, or npos.
   std::size_t PackedAt(std::string_view dosName) const;
   std::size_t SideAt(std::string_view dosName) const;  // the first not before it
+  bool InSide(std::size_t at, std::string_view dosName) const;
   void Merge();
 
-  std::vector<char> packed_;          // the entries in DOS name order
-  std::vector<std::uint32_t> index_;  // the offset of every 16th of them
-  std::vector<DirEntry> side_;        // sorted: the entries added since the last merge
-  std::uint32_t packedCount_ = 0;     // entries packed, the removed ones included
-  std::uint32_t gone_ = 0;            // packed entries marked removed
-  std::uint32_t hostNamed_ = 0;       // entries whose host name is not their DOS name
+  std::vector<char> packed_;             // the entries in DOS name order
+  std::vector<std::uint32_t> index_;     // the offset of every 16th of them
+  std::vector<std::uint64_t> keys_;      // the prefix of each of those (see PrefixOf)
+  std::vector<char> sideBytes_;          // the entries added since the last merge, as added
+  std::vector<std::uint32_t> side_;      // the offsets of those still there, in DOS name order
+  std::vector<std::uint64_t> sideKeys_;  // the prefix of each of them
+  std::uint32_t packedCount_ = 0;        // entries packed, the removed ones included
+  std::uint32_t gone_ = 0;               // packed entries marked removed
+  std::uint32_t sideGone_ = 0;           // side entries removed since the last merge
+  std::uint32_t hostNamed_ = 0;          // entries whose host name is not their DOS name
 };
 
 }  // namespace corvane

@@ -16,7 +16,15 @@ namespace {
 // DOS name -> host name and kind: the reference.
 using Model = std::map<std::string, std::pair<std::string, bool>>;
 
+// Short names, and full eight-letter ones that agree in their first eight bytes and
+// differ only after them, or not at all.
 std::string DosName(std::mt19937& random) {
+  if (random() % 4 == 0) {
+    std::string name = "ABCDEF" + std::to_string(10 + random() % 3);
+    static const char* const kExtensions[] = {"", ".", ".A", ".AB", ".ABC", ".B", ".ZZ"};
+    std::string extension = kExtensions[random() % 7];
+    return extension == "." ? name : name + extension;
+  }
   std::string name = "F" + std::to_string(random() % 3000);
   if (random() % 3 != 0) name += random() % 2 ? ".TXT" : ".D";
   return name;
