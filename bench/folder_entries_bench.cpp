@@ -34,9 +34,9 @@ void BM_FolderEntriesFill20000(benchmark::State& state) {
       benchmark::DoNotOptimize(entries.Find("FILELIST.CRV"));
     }
   }
-  state.counters["ns_per_file"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * names.size(),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_file"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * names.size(),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FolderEntriesFill20000)->Unit(benchmark::kMillisecond);
 
