@@ -1,6 +1,7 @@
 #include "dos/folder_entries.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -57,8 +58,11 @@ std::size_t SideLimit(std::size_t packed) {
 // compares names only where their first eight bytes agree.
 std::uint64_t PrefixOf(std::string_view name) {
   std::uint64_t prefix = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < n; ++i)
+  if (std::endian::native == std::endian::little && name.size() >= 8) {  // most: one load
+    std::memcpy(&prefix, name.data(), 8);
+    return __builtin_bswap64(prefix);
+  }
+  for (std::size_t i = 0; i < name.size(); ++i)
     prefix |= std::uint64_t{static_cast<unsigned char>(name[i])} << (56 - 8 * i);
   return prefix;
 }
@@ -191,12 +195,19 @@ std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
   return std::string_view::npos;
 }
 
+// The side entry's name is read only where the prefixes agree: its bytes lie anywhere
+// in the side buffer, and reading them would cost a fetch from memory at every step.
+bool FolderEntries::SideBefore(std::size_t at, std::string_view dosName,
+                               std::uint64_t prefix) const {
+  return sideKeys_[at] != prefix ? sideKeys_[at] < prefix : SideEntry(at).view.dosName < dosName;
+}
+
 std::size_t FolderEntries::SideAt(std::string_view dosName) const {
   const std::uint64_t prefix = PrefixOf(dosName);
   std::size_t low = 0, high = side_.size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (Before(SideEntry(middle).view.dosName, sideKeys_[middle], dosName, prefix)) {
+    if (SideBefore(middle, dosName, prefix)) {
       low = middle + 1;
     } else {
       high = middle;
@@ -291,10 +302,7 @@ void FolderEntries::Merge() {
     }
     const std::uint64_t prefix = PrefixOf(entry.view.dosName);
     std::size_t until = side;
-    while (until < side_.size() &&
-           Before(SideEntry(until).view.dosName, sideKeys_[until], entry.view.dosName, prefix)) {
-      ++until;
-    }
+    while (until < side_.size() && SideBefore(until, entry.view.dosName, prefix)) ++until;
     if (until != side) {
       copyRun(at);
       run = at;

@@ -93,6 +93,8 @@ class FolderEntries {
   // The offset of the live packed entry of that DOS name, or npos.
   std::size_t PackedAt(std::string_view dosName) const;
   std::size_t SideAt(std::string_view dosName) const;  // the first not before it
+  // Whether the side part's at-th entry comes before the name of that prefix.
+  bool SideBefore(std::size_t at, std::string_view dosName, std::uint64_t prefix) const;
   bool InSide(std::size_t at, std::string_view dosName) const;
   void Merge();
 
