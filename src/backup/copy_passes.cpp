@@ -85,9 +85,11 @@ void WriteRow(int row, const std::string& text) {
 
 void BlankFileRow(Passes& passes) {
   if (passes.fileRowFrom > passes.fileRowTo) return;
+  // Blanks are colour 0 from edge to edge: the cells are filled, not drawn as glyphs.
   Hidden([&] {
-    SetTextPosition(kFileRow, passes.fileRowFrom);
-    WriteText(std::string(passes.fileRowTo - passes.fileRowFrom + 1, ' '));
+    FilledBox((passes.fileRowFrom - 1) * 8, (kFileRow - 1) * 16, passes.fileRowTo * 8 - 1,
+              kFileRow * 16 - 1, 0);
+    SetTextPosition(kFileRow, passes.fileRowTo + 1);
   });
   passes.fileRowFrom = kStatusWidth + 1;
   passes.fileRowTo = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "dos/dos.h"
+#include "dos/drives.h"
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/image_services.h"
@@ -120,10 +121,13 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
   const std::uint32_t edits = listing->edits;
+  std::string spelled = {parsed.drive->spec.letter, ':', '\\'};
+  for (auto part = parsed.parts.begin(); part != parsed.parts.end() - 1; ++part)
+    spelled += *part + '\\';
   search.folder = std::make_shared<const SearchFolder>(
       SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
                    std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1),
-                   std::move(listing), edits});
+                   std::move(listing), edits, std::move(spelled)});
   return FindNext();
 }
 
@@ -145,14 +149,41 @@ void NoteFoundStatus(const DosPath& path, const std::string& hostName, const str
   if (!found.statusRead && found.hostName == hostName && NamesFound(path)) TakeStatus(found, st);
 }
 
-const FoundEntry* FoundInItsFolder(const DosPath& path) {
-  if (!NamesFound(path)) return nullptr;
+void NoteFoundStatus(const struct stat& st) {
+  FoundEntry& found = M.dos.search.found;
+  if (!found.statusRead) TakeStatus(found, st);
+}
+
+namespace {
+
+// The entry found last, when the listing of its folder is still as the search read it.
+const FoundEntry* FoundStillThere() {
   const SearchFolder& folder = *M.dos.search.foundFolder;
   if (folder.listing == nullptr || folder.listing->edits != folder.edits ||
       !StillCurrent(*folder.listing, *folder.folder)) {
     return nullptr;
   }
   return &M.dos.search.found;
+}
+
+}  // namespace
+
+const FoundEntry* FoundInItsFolder(const DosPath& path) {
+  return NamesFound(path) ? FoundStillThere() : nullptr;
+}
+
+const FoundEntry* FoundInItsFolder(const std::string& path) {
+  const SearchRecord& search = M.dos.search;
+  const SearchFolder* folder = search.foundFolder.get();
+  if (folder == nullptr || search.found.hostName.empty()) return nullptr;
+  const std::string& spelled = folder->spelled;
+  const std::string& name = search.found.name;
+  if (path.size() != spelled.size() + name.size() || !path.starts_with(spelled) ||
+      !path.ends_with(name)) {
+    return nullptr;
+  }
+  const DosDrive* drive = FindDrive(folder->drive);
+  return drive != nullptr && drive->disk == folder->disk ? FoundStillThere() : nullptr;
 }
 
 std::string FindFile(const std::string& pattern) {

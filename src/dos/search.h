@@ -17,6 +17,12 @@ void NoteFoundStatus(const DosPath& path, const std::string& hostName, const str
 // same host name there: a query of each file a search finds looks up nothing.
 // nullptr otherwise.
 const FoundEntry* FoundInItsFolder(const DosPath& path);
+// The same for a path not parsed yet, when it spells the entry's path as the search's
+// folder and found name do ("C:\FOLDER\NAME.EXT", the way a walk joins them), which
+// can only parse to it; nullptr for any other spelling, which then takes the parse.
+const FoundEntry* FoundInItsFolder(const std::string& path);
+// The entry found last takes the status read of the file it names, when it has none yet.
+void NoteFoundStatus(const struct stat& st);
 
 // Ends the running search and parses the pattern of a new one: PathNotFound for a
 // pattern that names no entry.

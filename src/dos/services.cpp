@@ -71,6 +71,16 @@ bool ReadableIn(const HostFolder& folder, const std::string& hostName, struct st
 // Whether the file at path opens for reading, as DOS function 3Dh would, and, when
 // asked for, its status.
 bool Readable(const std::string& path, struct stat* st) {
+  // A walk's query of each file it finds, spelled as the walk joins the folder and the
+  // name: the found entry answers without a parse.
+  if (const FoundEntry* found = FoundInItsFolder(path)) {
+    struct stat own {};
+    struct stat& status = st != nullptr ? *st : own;
+    const bool readable = (found->attribute & kAttrDirectory) == 0 &&
+                          ReadableIn(*M.dos.search.foundFolder->folder, found->hostName, status);
+    if (readable && st != nullptr) NoteFoundStatus(status);
+    return readable;
+  }
   DosPath parsed;
   if (ParseDosPath(path, parsed) != DosStatus::Ok) return false;
   Located where;

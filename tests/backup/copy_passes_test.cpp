@@ -248,6 +248,19 @@ TEST_F(CopyPassesTest, AnUnwritableCatalogueGivesTheFailureBoxAndNoCopy) {
   EXPECT_EQ(S.PercentDone, 100);
 }
 
+TEST_F(CopyPassesTest, TheFileRowShowsOnlyTheFileBeingCopied) {
+  AddFile("", "B.DAT", 10);
+  AddFile("LONGFOLD", "LONGNAME.DAT", 3000);  // copied first: the larger
+  fs::remove(Host("c/B.DAT"));
+  std::string row;
+  host.onBeep = [&] { row = testing::RowText(16); };
+  host.Key(kEnter);
+  CopyPasses();
+  const std::string text = "Copying C:\\B.DAT";
+  EXPECT_EQ(row, std::string(40 - text.size() / 2 - 1, ' ') + text);
+  EXPECT_EQ(testing::RowText(16), "");
+}
+
 TEST_F(CopyPassesTest, ALongPathShowsItsEndWhileCopying) {
   std::string dir = "LONGDIRNA";
   std::string deep = dir;

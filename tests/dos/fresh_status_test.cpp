@@ -93,6 +93,20 @@ TEST_F(FreshStatusTest, OnlyADateQueryOfTheFoundFileGivesItsStatus) {
   }
 }
 
+// A date query of the entry found last, spelled as the search spelled its folder, is
+// answered for the disk in the drive now: another disk's file of that path is not it.
+TEST_F(FreshStatusTest, TheFoundFilesDateIsOfTheDiskInTheDriveNow) {
+  MakeFile("a/DISK01/DIR/A.TXT", 1);
+  Stamp("a/DISK01/DIR/A.TXT", k1990);
+  MakeFile("a/DISK02/DIR/A.TXT", 1);
+  Stamp("a/DISK02/DIR/A.TXT", k2000);
+  ASSERT_EQ(FindFirst("A:\\DIR\\*.*", 0), 0);
+  EXPECT_EQ(Year("A:\\DIR\\A.TXT"), 1990);
+  InsertDisk('A', 2);
+  EXPECT_EQ(Year("A:\\DIR\\A.TXT"), 2000);
+  EXPECT_EQ(Year("a:\\dir\\a.txt"), 2000);
+}
+
 TEST_F(FreshStatusTest, FoundIsDirectoryIsTheAttributesDirectoryBit) {
   MakeFolder("c/DIR/SUB");
   MakeFile("c/DIR/FILE.TXT", 1);
