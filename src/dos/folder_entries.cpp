@@ -102,7 +102,7 @@ bool Before(std::string_view name, std::uint64_t prefix, std::string_view other,
 }
 
 FolderEntries::Packed FolderEntries::SideEntry(std::size_t at) const {
-  return Decode(sideBytes_.data(), side_[at]);
+  return Decode(added_->bytes.data(), added_->offsets[at]);
 }
 
 FolderEntries::Iterator::Iterator(const FolderEntries* owner, std::size_t packed, std::size_t side)
@@ -112,7 +112,7 @@ FolderEntries::Iterator::Iterator(const FolderEntries* owner, std::size_t packed
 
 bool FolderEntries::Iterator::PackedFirst() const {
   if (packed_ >= owner_->packed_.size()) return false;
-  return side_ >= owner_->side_.size() ||
+  return side_ >= owner_->AddedCount() ||
          owner_->At(packed_).view.dosName < owner_->SideEntry(side_).view.dosName;
 }
 
@@ -199,12 +199,13 @@ std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
 // in the side buffer, and reading them would cost a fetch from memory at every step.
 bool FolderEntries::SideBefore(std::size_t at, std::string_view dosName,
                                std::uint64_t prefix) const {
-  return sideKeys_[at] != prefix ? sideKeys_[at] < prefix : SideEntry(at).view.dosName < dosName;
+  const std::uint64_t key = added_->keys[at];
+  return key != prefix ? key < prefix : SideEntry(at).view.dosName < dosName;
 }
 
 std::size_t FolderEntries::SideAt(std::string_view dosName) const {
   const std::uint64_t prefix = PrefixOf(dosName);
-  std::size_t low = 0, high = side_.size();
+  std::size_t low = 0, high = AddedCount();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
     if (SideBefore(middle, dosName, prefix)) {
@@ -217,7 +218,7 @@ std::size_t FolderEntries::SideAt(std::string_view dosName) const {
 }
 
 bool FolderEntries::InSide(std::size_t at, std::string_view dosName) const {
-  return at < side_.size() && SideEntry(at).view.dosName == dosName;
+  return at < AddedCount() && SideEntry(at).view.dosName == dosName;
 }
 
 std::optional<DirEntry> FolderEntries::Find(std::string_view dosName) const {
@@ -232,12 +233,15 @@ void FolderEntries::Insert(std::string_view dosName, std::string_view hostName, 
   if (PackedAt(dosName) != std::string_view::npos) return;
   std::size_t at = SideAt(dosName);
   if (InSide(at, dosName)) return;
-  const std::size_t offset = sideBytes_.size();
-  AppendPacked(sideBytes_, dosName, hostName, isDir);
-  side_.insert(side_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint32_t>(offset));
-  sideKeys_.insert(sideKeys_.begin() + static_cast<std::ptrdiff_t>(at), PrefixOf(dosName));
+  if (added_ == nullptr) added_ = std::make_unique<Added>();
+  Added& added = *added_;
+  const std::size_t offset = added.bytes.size();
+  AppendPacked(added.bytes, dosName, hostName, isDir);
+  added.offsets.insert(added.offsets.begin() + static_cast<std::ptrdiff_t>(at),
+                       static_cast<std::uint32_t>(offset));
+  added.keys.insert(added.keys.begin() + static_cast<std::ptrdiff_t>(at), PrefixOf(dosName));
   if (hostName != dosName) ++hostNamed_;
-  if (side_.size() + sideGone_ > SideLimit(packedCount_ - gone_)) Merge();
+  if (added.offsets.size() + added.gone > SideLimit(packedCount_ - gone_)) Merge();
 }
 
 bool FolderEntries::Erase(std::string_view dosName) {
@@ -254,10 +258,11 @@ bool FolderEntries::Erase(std::string_view dosName) {
   if (!InSide(at, dosName)) return false;
   const Packed entry = SideEntry(at);
   if (entry.view.hostName != entry.view.dosName) --hostNamed_;
-  side_.erase(side_.begin() + static_cast<std::ptrdiff_t>(at));
-  sideKeys_.erase(sideKeys_.begin() + static_cast<std::ptrdiff_t>(at));
+  Added& added = *added_;
+  added.offsets.erase(added.offsets.begin() + static_cast<std::ptrdiff_t>(at));
+  added.keys.erase(added.keys.begin() + static_cast<std::ptrdiff_t>(at));
   // Its bytes stay in the side buffer until the next merge, which they bring nearer.
-  if (side_.size() + ++sideGone_ > SideLimit(packedCount_ - gone_)) Merge();
+  if (added.offsets.size() + ++added.gone > SideLimit(packedCount_ - gone_)) Merge();
   return true;
 }
 
@@ -265,9 +270,11 @@ void FolderEntries::Merge() {
   // One walk over the packed entries, copied in runs as their bytes stand, each side
   // entry copied in where it belongs: filling a large folder costs little more than a
   // copy of its names now and then.
-  const std::size_t count = packedCount_ - gone_ + side_.size();
+  const std::size_t count = size();
+  static const Added kNoneAdded;
+  const Added& added = added_ != nullptr ? *added_ : kNoneAdded;
   FolderEntries merged;
-  merged.packed_.resize(packed_.size() + sideBytes_.size());
+  merged.packed_.resize(packed_.size() + added.bytes.size());
   merged.index_.reserve((count + kIndexEvery - 1) / kIndexEvery);
   merged.keys_.reserve(merged.index_.capacity());
   char* out = merged.packed_.data();
@@ -286,10 +293,10 @@ void FolderEntries::Merge() {
   std::size_t side = 0;
   const auto copySide = [&](std::size_t until) {
     for (; side < until; ++side) {
-      const std::size_t offset = side_[side];
+      const std::size_t offset = added.offsets[side];
       const std::size_t bytes = SideEntry(side).next - offset;
-      note(written, sideKeys_[side]);
-      std::memcpy(out + written, sideBytes_.data() + offset, bytes);
+      note(written, added.keys[side]);
+      std::memcpy(out + written, added.bytes.data() + offset, bytes);
       written += bytes;
     }
   };
@@ -302,7 +309,7 @@ void FolderEntries::Merge() {
     }
     const std::uint64_t prefix = PrefixOf(entry.view.dosName);
     std::size_t until = side;
-    while (until < side_.size() && SideBefore(until, entry.view.dosName, prefix)) ++until;
+    while (until < added.offsets.size() && SideBefore(until, entry.view.dosName, prefix)) ++until;
     if (until != side) {
       copyRun(at);
       run = at;
@@ -312,16 +319,21 @@ void FolderEntries::Merge() {
     at = entry.next;
   }
   copyRun(packed_.size());
-  copySide(side_.size());
+  copySide(added.offsets.size());
   merged.packed_.resize(written);
   merged.hostNamed_ = hostNamed_;  // the same entries, whichever part they were in
   *this = std::move(merged);
 }
 
 std::size_t FolderEntries::Bytes() const {
-  return packed_.capacity() + sideBytes_.capacity() +
-         (index_.capacity() + side_.capacity()) * sizeof(std::uint32_t) +
-         (keys_.capacity() + sideKeys_.capacity()) * sizeof(std::uint64_t);
+  std::size_t bytes = packed_.capacity() + index_.capacity() * sizeof(std::uint32_t) +
+                      keys_.capacity() * sizeof(std::uint64_t);
+  if (added_ != nullptr) {
+    bytes += sizeof(Added) + added_->bytes.capacity() +
+             added_->offsets.capacity() * sizeof(std::uint32_t) +
+             added_->keys.capacity() * sizeof(std::uint64_t);
+  }
+  return bytes;
 }
 
 }  // namespace corvane

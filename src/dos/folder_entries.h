@@ -9,6 +9,7 @@
 // grown to about eight times the square root of the rest, so that filling a large folder
 // neither moves all of it for each file nor makes the lookups slow.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ class FolderEntries {
   void Assign(const std::vector<std::string>& dosNames, const std::vector<std::string>& hostNames,
               const std::vector<bool>& isDir);
 
-  std::size_t size() const { return packedCount_ - gone_ + side_.size(); }
+  std::size_t size() const { return packedCount_ - gone_ + AddedCount(); }
   bool empty() const { return size() == 0; }
   // The entry shown under exactly this DOS name.
   std::optional<DirEntry> Find(std::string_view dosName) const;
@@ -77,7 +78,7 @@ class FolderEntries {
     std::size_t side_ = 0;
   };
   Iterator begin() const { return Iterator(this, 0, 0); }
-  Iterator end() const { return Iterator(this, packed_.size(), side_.size()); }
+  Iterator end() const { return Iterator(this, packed_.size(), AddedCount()); }
 
  private:
   // One packed entry decoded: its names and the offset of the next.
@@ -98,16 +99,23 @@ class FolderEntries {
   bool InSide(std::size_t at, std::string_view dosName) const;
   void Merge();
 
-  std::vector<char> packed_;             // the entries in DOS name order
-  std::vector<std::uint32_t> index_;     // the offset of every 16th of them
-  std::vector<std::uint64_t> keys_;      // the prefix of each of those (see PrefixOf)
-  std::vector<char> sideBytes_;          // the entries added since the last merge, as added
-  std::vector<std::uint32_t> side_;      // the offsets of those still there, in DOS name order
-  std::vector<std::uint64_t> sideKeys_;  // the prefix of each of them
-  std::uint32_t packedCount_ = 0;        // entries packed, the removed ones included
-  std::uint32_t gone_ = 0;               // packed entries marked removed
-  std::uint32_t sideGone_ = 0;           // side entries removed since the last merge
-  std::uint32_t hostNamed_ = 0;          // entries whose host name is not their DOS name
+  // The side part: the entries added since the last merge. Made at the first, so that
+  // the many listings never added to (a walk keeps one for every folder) cost no more.
+  struct Added {
+    std::vector<char> bytes;             // packed, as they were added
+    std::vector<std::uint32_t> offsets;  // of those still there, in DOS name order
+    std::vector<std::uint64_t> keys;     // the prefix of each of them
+    std::uint32_t gone = 0;              // removed since the last merge
+  };
+  std::size_t AddedCount() const { return added_ != nullptr ? added_->offsets.size() : 0; }
+
+  std::vector<char> packed_;          // the entries in DOS name order
+  std::vector<std::uint32_t> index_;  // the offset of every 16th of them
+  std::vector<std::uint64_t> keys_;   // the prefix of each of those (see PrefixOf)
+  std::uint32_t packedCount_ = 0;     // entries packed, the removed ones included
+  std::uint32_t gone_ = 0;            // packed entries marked removed
+  std::unique_ptr<Added> added_;      // none until an entry is added
+  std::uint32_t hostNamed_ = 0;       // entries whose host name is not their DOS name
 };
 
 }  // namespace corvane
