@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
-#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -121,8 +120,11 @@ struct SpareLink {
   FolderLink link;
 };
 
-// The folders that left a drive's chain, the most recently left first, found by the
-// DOS name they were found under: a restore may keep hundreds.
+// The folders that left a drive's chain, found by the DOS name they were found under:
+// a restore may keep hundreds, and a walk through thousands of folders adds one and
+// drops the oldest at every step. So they sit in one array, with the names' hashes and
+// the order they came in beside them: a lookup or an eviction is one pass over a few
+// kilobytes, and nothing is allocated once the array has grown.
 class SpareLinks {
  public:
   std::size_t size() const { return links_.size(); }
@@ -134,10 +136,11 @@ class SpareLinks {
             FolderLink& out);
 
  private:
-  using Place = std::list<SpareLink>::iterator;
-  void PopBack();
-  std::list<SpareLink> links_;
-  std::unordered_multimap<std::string, Place> byName_;
+  void Remove(std::size_t at);
+  std::vector<SpareLink> links_;
+  std::vector<std::size_t> hashes_;      // of each one's DOS name
+  std::vector<std::uint64_t> arrivals_;  // when each came: the smallest is the oldest
+  std::uint64_t arrived_ = 0;
   std::size_t most_ = 0;  // how many are kept at most; 0: to be asked of the host
 };
 

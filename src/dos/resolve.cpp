@@ -143,40 +143,46 @@ void ForgetChain(DosDrive& drive) {
 }
 
 void SpareLinks::clear() {
-  byName_.clear();
   links_.clear();
+  hashes_.clear();
+  arrivals_.clear();
   most_ = 0;
 }
 
-void SpareLinks::PushFront(SpareLink spare) {
-  links_.push_front(std::move(spare));
-  byName_.emplace(links_.front().link.dosName, links_.begin());
-  if (links_.size() <= kFewSpares) return;
-  if (most_ == 0) most_ = SpareFolders();
-  while (links_.size() > most_) PopBack();
+void SpareLinks::Remove(std::size_t at) {
+  // The last takes its place: the order is in the arrivals, not in the array.
+  if (at + 1 != links_.size()) {
+    links_[at] = std::move(links_.back());
+    hashes_[at] = hashes_.back();
+    arrivals_[at] = arrivals_.back();
+  }
+  links_.pop_back();
+  hashes_.pop_back();
+  arrivals_.pop_back();
 }
 
-void SpareLinks::PopBack() {
-  const Place last = std::prev(links_.end());
-  auto [from, to] = byName_.equal_range(last->link.dosName);
-  for (auto it = from; it != to; ++it) {
-    if (it->second == last) {
-      byName_.erase(it);
-      break;
-    }
+void SpareLinks::PushFront(SpareLink spare) {
+  hashes_.push_back(std::hash<std::string>{}(spare.link.dosName));
+  arrivals_.push_back(arrived_++);
+  links_.push_back(std::move(spare));
+  if (links_.size() <= kFewSpares) return;
+  if (most_ == 0) most_ = SpareFolders();
+  while (links_.size() > most_) {
+    Remove(static_cast<std::size_t>(std::min_element(arrivals_.begin(), arrivals_.end()) -
+                                    arrivals_.begin()));
   }
-  links_.erase(last);
 }
 
 bool SpareLinks::Take(const std::string& dosName, const std::shared_ptr<const Listing>& listing,
                       FolderLink& out) {
-  auto [from, to] = byName_.equal_range(dosName);
-  for (auto it = from; it != to; ++it) {
-    if (it->second->foundIn.lock() != listing) continue;
-    const Place place = it->second;
-    out = std::move(place->link);
-    byName_.erase(it);
-    links_.erase(place);
+  const std::size_t hash = std::hash<std::string>{}(dosName);
+  for (std::size_t at = 0; at < links_.size(); ++at) {
+    if (hashes_[at] != hash || links_[at].link.dosName != dosName ||
+        links_[at].foundIn.lock() != listing) {
+      continue;
+    }
+    out = std::move(links_[at].link);
+    Remove(at);
     return true;
   }
   return false;
