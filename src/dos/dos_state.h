@@ -177,7 +177,6 @@ struct SearchFolder {
   std::vector<std::string> parts;  // DOS names below the root
   std::shared_ptr<const Listing> listing;
   std::uint32_t edits = 0;
-  std::string spelled;  // "X:\FOLDER\...\", the path of an entry in it up to its name
 };
 
 struct SearchRecord {

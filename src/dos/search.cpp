@@ -121,13 +121,10 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
   const std::uint32_t edits = listing->edits;
-  std::string spelled = {parsed.drive->spec.letter, ':', '\\'};
-  for (auto part = parsed.parts.begin(); part != parsed.parts.end() - 1; ++part)
-    spelled += *part + '\\';
   search.folder = std::make_shared<const SearchFolder>(
       SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
                    std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1),
-                   std::move(listing), edits, std::move(spelled)});
+                   std::move(listing), edits});
   return FindNext();
 }
 
@@ -144,14 +141,13 @@ int FindNext() {
   return 0;
 }
 
-void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
-  FoundEntry& found = M.dos.search.found;
-  if (!found.statusRead && found.hostName == hostName && NamesFound(path)) TakeStatus(found, st);
-}
-
 void NoteFoundStatus(const struct stat& st) {
   FoundEntry& found = M.dos.search.found;
   if (!found.statusRead) TakeStatus(found, st);
+}
+
+void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
+  if (M.dos.search.found.hostName == hostName && NamesFound(path)) NoteFoundStatus(st);
 }
 
 namespace {
@@ -176,12 +172,17 @@ const FoundEntry* FoundInItsFolder(const std::string& path) {
   const SearchRecord& search = M.dos.search;
   const SearchFolder* folder = search.foundFolder.get();
   if (folder == nullptr || search.found.hostName.empty()) return nullptr;
-  const std::string& spelled = folder->spelled;
-  const std::string& name = search.found.name;
-  if (path.size() != spelled.size() + name.size() || !path.starts_with(spelled) ||
-      !path.ends_with(name)) {
+  // "X:\", each of the folder's names and a backslash, then the found name: nothing else.
+  std::string_view rest(path);
+  if (rest.size() < 3 || rest[0] != folder->drive || rest[1] != ':' || rest[2] != '\\')
     return nullptr;
+  rest.remove_prefix(3);
+  for (const std::string& part : folder->parts) {
+    if (rest.size() <= part.size() || !rest.starts_with(part) || rest[part.size()] != '\\')
+      return nullptr;
+    rest.remove_prefix(part.size() + 1);
   }
+  if (rest != search.found.name) return nullptr;
   const DosDrive* drive = FindDrive(folder->drive);
   return drive != nullptr && drive->disk == folder->disk ? FoundStillThere() : nullptr;
 }

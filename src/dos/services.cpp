@@ -71,29 +71,27 @@ bool ReadableIn(const HostFolder& folder, const std::string& hostName, struct st
 // Whether the file at path opens for reading, as DOS function 3Dh would, and, when
 // asked for, its status.
 bool Readable(const std::string& path, struct stat* st) {
-  // A walk's query of each file it finds, spelled as the walk joins the folder and the
-  // name: the found entry answers without a parse.
-  if (const FoundEntry* found = FoundInItsFolder(path)) {
-    struct stat own {};
-    struct stat& status = st != nullptr ? *st : own;
-    const bool readable = (found->attribute & kAttrDirectory) == 0 &&
-                          ReadableIn(*M.dos.search.foundFolder->folder, found->hostName, status);
-    if (readable && st != nullptr) NoteFoundStatus(status);
-    return readable;
-  }
-  DosPath parsed;
-  if (ParseDosPath(path, parsed) != DosStatus::Ok) return false;
-  Located where;
-  bool readable = false;
   const bool asked = st != nullptr;
   struct stat own {};
   if (!asked) st = &own;
+  // The entry a search found last answers for itself. A walk spells its path as it
+  // joins the folder and the name, which needs no parse to be known as that entry.
+  DosPath parsed;
+  const FoundEntry* found = FoundInItsFolder(path);
+  if (found == nullptr) {
+    if (ParseDosPath(path, parsed) != DosStatus::Ok) return false;
+    found = FoundInItsFolder(parsed);
+  }
+  if (found != nullptr) {
+    const bool readable = (found->attribute & kAttrDirectory) == 0 &&
+                          ReadableIn(*M.dos.search.foundFolder->folder, found->hostName, *st);
+    if (readable && asked) NoteFoundStatus(*st);
+    return readable;
+  }
+  Located where;
+  bool readable = false;
   const std::string* hostName = nullptr;  // what the path led to
-  if (const FoundEntry* found = FoundInItsFolder(parsed)) {
-    hostName = &found->hostName;
-    readable = (found->attribute & kAttrDirectory) == 0 &&
-               ReadableIn(*M.dos.search.foundFolder->folder, *hostName, *st);
-  } else if (LocateKept(parsed, where)) {
+  if (LocateKept(parsed, where)) {
     if (where.entry && !where.entry->isDir) {
       hostName = &where.entry->hostName;
       readable = ReadableIn(*where.folder, *hostName, *st);
