@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 
 namespace corvane {
@@ -152,21 +151,32 @@ void FolderEntries::Pack(std::string_view dosName, std::string_view hostName, bo
 void FolderEntries::Assign(const std::vector<std::string>& dosNames,
                            const std::vector<std::string>& hostNames,
                            const std::vector<bool>& isDir) {
-  std::vector<std::uint32_t> order(dosNames.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return dosNames[a] < dosNames[b]; });
-  order.erase(
-      std::unique(order.begin(), order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return dosNames[a] == dosNames[b]; }),
-      order.end());
+  // Sorted by each name's prefix first, so that most comparisons are of two numbers; of
+  // two alike, the one given first comes first and stays.
+  struct Sorted {
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  std::vector<Sorted> order(dosNames.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = {PrefixOf(dosNames[i]), static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int names = dosNames[a.at].compare(dosNames[b.at]);
+    return names != 0 ? names < 0 : a.at < b.at;
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](const Sorted& a, const Sorted& b) {
+                            return a.prefix == b.prefix && dosNames[a.at] == dosNames[b.at];
+                          }),
+              order.end());
   std::size_t bytes = 0;
-  for (std::uint32_t i : order) bytes += PackedBytes(dosNames[i], hostNames[i]);
+  for (const Sorted& entry : order) bytes += PackedBytes(dosNames[entry.at], hostNames[entry.at]);
   *this = FolderEntries{};
   packed_.reserve(bytes);
   index_.reserve((order.size() + kIndexEvery - 1) / kIndexEvery);
   keys_.reserve(index_.capacity());
-  for (std::uint32_t i : order) Pack(dosNames[i], hostNames[i], isDir[i]);
+  for (const Sorted& entry : order) Pack(dosNames[entry.at], hostNames[entry.at], isDir[entry.at]);
 }
 
 std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
