@@ -3,10 +3,12 @@
 // each after an untimed preparation of its own, so that both see the same machine at
 // the same moment. The benchmark's time is ours; the counter named by the caller
 // (ratio_vs_cp, ratio_vs_find) is the median of the iterations' ratios, peer_ms the
-// peer's median time.
+// peer's median time; user_ms and sys_ms, peer_user_ms and peer_sys_ms, the medians of
+// the processor time of each.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,20 +45,47 @@ inline double Timed(const std::function<void()>& run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// For benchmarks registered with UseManualTime.
+// The processor time, user and system, in ms, of this process (RUSAGE_SELF) or of its
+// children that have ended (RUSAGE_CHILDREN).
+struct CpuMs {
+  double user = 0, system = 0;
+};
+inline CpuMs CpuNow(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  auto ms = [](timeval t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// For benchmarks registered with UseManualTime. Beside the ratio, the medians of the
+// processor time each side took, which the noise of a shared machine blurs less than
+// the wall time: a gap in user time is the program's own work, one in system time the
+// host calls'.
 inline void RunPaired(benchmark::State& state, const std::string& ratioName, const Paired& p) {
-  std::vector<double> ratios, peers;
+  std::vector<double> ratios, peers, oursUser, oursSystem, peerUser, peerSystem;
   for (auto _ : state) {
     p.prepareOurs();
+    const CpuMs oursFrom = CpuNow(RUSAGE_SELF);
     double ours = Timed(p.ours);
+    const CpuMs oursTo = CpuNow(RUSAGE_SELF);
     p.preparePeer();
+    const CpuMs peerFrom = CpuNow(RUSAGE_CHILDREN);
     double peer = Timed(p.peer);
+    const CpuMs peerTo = CpuNow(RUSAGE_CHILDREN);
     state.SetIterationTime(ours);
     ratios.push_back(ours / peer);
     peers.push_back(peer);
+    oursUser.push_back(oursTo.user - oursFrom.user);
+    oursSystem.push_back(oursTo.system - oursFrom.system);
+    peerUser.push_back(peerTo.user - peerFrom.user);
+    peerSystem.push_back(peerTo.system - peerFrom.system);
   }
   state.counters[ratioName] = Median(ratios);
   state.counters["peer_ms"] = Median(peers) * 1000;
+  state.counters["user_ms"] = Median(oursUser);
+  state.counters["sys_ms"] = Median(oursSystem);
+  state.counters["peer_user_ms"] = Median(peerUser);
+  state.counters["peer_sys_ms"] = Median(peerSystem);
 }
 
 // Runs a program (looked up on PATH) to its end; its output goes to `output` (a file,

@@ -1,6 +1,7 @@
 #include "backup/catalogue.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "backup/disk_watch.h"
 #include "dos/dos.h"
@@ -38,7 +39,7 @@ std::string DriveOf(const Catalogue& catalogue) {
 }
 
 bool Recorded(const Catalogue& catalogue, const std::string& name) {
-  return catalogue.storedNames.count(name) != 0;
+  return catalogue.storedNames.Find(name, catalogue.lines) != LineIndex::kNone;
 }
 
 // Whether the directory has an entry of this name: a file, whether it opens or not, a
@@ -57,12 +58,10 @@ bool IsCatalogueName(const std::string& name) {
   return upper == "FILELIST.CRV";
 }
 
-void Remember(Catalogue& catalogue, const std::string& line) {
-  if (catalogue.lines.size() % 2 == 0)
-    catalogue.firstPath.try_emplace(line, catalogue.lines.size());
-  else
-    catalogue.storedNames.insert(line);
-  catalogue.lines.push_back(line);
+void Remember(Catalogue& catalogue, std::string line) {
+  const std::size_t at = catalogue.lines.size();
+  catalogue.lines.push_back(std::move(line));
+  (at % 2 == 0 ? catalogue.paths : catalogue.storedNames).Add(at, catalogue.lines);
 }
 
 }  // namespace
@@ -85,17 +84,16 @@ void ReadCatalogue(Catalogue& catalogue) {
       input.Close();
       return read;
     });
-    for (const std::string& line : lines) Remember(catalogue, line);
+    for (std::string& line : lines) Remember(catalogue, std::move(line));
   }
   catalogue.read = true;
 }
 
 std::optional<std::string> LookUpPath(Catalogue& catalogue, const std::string& path) {
   ReadCatalogue(catalogue);
-  auto found = catalogue.firstPath.find(path);
-  if (found == catalogue.firstPath.end() || found->second + 1 >= catalogue.lines.size())
-    return std::nullopt;
-  return catalogue.lines[found->second + 1];
+  const std::size_t found = catalogue.paths.Find(path, catalogue.lines);
+  if (found == LineIndex::kNone || found + 1 >= catalogue.lines.size()) return std::nullopt;
+  return catalogue.lines[found + 1];
 }
 
 std::string MakeStoredName(Catalogue& catalogue) {

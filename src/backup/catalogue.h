@@ -11,11 +11,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "backup/catalogue_record.h"
+#include "backup/line_index.h"
 
 namespace corvane {
 
@@ -31,10 +30,10 @@ struct Catalogue {
   bool whole = true;              // what was read is all the file holds
   std::uint64_t diskChanges = 0;  // of the directory's drive, when it was read
   std::vector<std::string> lines;
-  // The first record of each path (the index of its line), and every stored name: a
-  // record is lines 2k and 2k + 1, so a path is only ever looked for at a record's start.
-  std::unordered_map<std::string, std::size_t> firstPath;
-  std::unordered_set<std::string> storedNames;
+  // The first record of each path, and every stored name: a record is lines 2k and
+  // 2k + 1, so a path is only ever looked for at a record's start.
+  LineIndex paths;          // of the lines 2k
+  LineIndex storedNames;    // of the lines 2k + 1
   int nextNumber = 1;       // every generated name below this one exists in dir
   bool handlerRan = false;  // a guarded operation on it failed and the handler ran
 };

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 
 namespace corvane {
@@ -152,38 +151,54 @@ void FolderEntries::Pack(std::string_view dosName, std::string_view hostName, bo
 void FolderEntries::Assign(const std::vector<std::string>& dosNames,
                            const std::vector<std::string>& hostNames,
                            const std::vector<bool>& isDir) {
-  std::vector<std::uint32_t> order(dosNames.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return dosNames[a] < dosNames[b]; });
-  order.erase(
-      std::unique(order.begin(), order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return dosNames[a] == dosNames[b]; }),
-      order.end());
+  // Sorted by each name's prefix first, so that most comparisons are of two numbers; of
+  // two alike, the one given first comes first and stays.
+  struct Sorted {
+    std::uint64_t prefix;
+    std::uint32_t at;
+  };
+  std::vector<Sorted> order(dosNames.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    order[i] = {PrefixOf(dosNames[i]), static_cast<std::uint32_t>(i)};
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int names = dosNames[a.at].compare(dosNames[b.at]);
+    return names != 0 ? names < 0 : a.at < b.at;
+  });
+  order.erase(std::unique(order.begin(), order.end(),
+                          [&](const Sorted& a, const Sorted& b) {
+                            return a.prefix == b.prefix && dosNames[a.at] == dosNames[b.at];
+                          }),
+              order.end());
   std::size_t bytes = 0;
-  for (std::uint32_t i : order) bytes += PackedBytes(dosNames[i], hostNames[i]);
+  for (const Sorted& entry : order) bytes += PackedBytes(dosNames[entry.at], hostNames[entry.at]);
   *this = FolderEntries{};
   packed_.reserve(bytes);
   index_.reserve((order.size() + kIndexEvery - 1) / kIndexEvery);
   keys_.reserve(index_.capacity());
-  for (std::uint32_t i : order) Pack(dosNames[i], hostNames[i], isDir[i]);
+  for (const Sorted& entry : order) Pack(dosNames[entry.at], hostNames[entry.at], isDir[entry.at]);
 }
 
 std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
   // The last run of 16 whose first entry is not after the name holds it, if any does.
   const std::uint64_t prefix = PrefixOf(dosName);
-  std::size_t low = 0, high = keys_.size();
-  while (low < high) {
-    const std::size_t middle = low + (high - low) / 2;
-    if (prefix != keys_[middle] ? prefix < keys_[middle]
-                                : dosName < At(index_[middle]).view.dosName) {
-      high = middle;
-    } else {
-      low = middle + 1;
-    }
+  if (keys_.empty() || prefix < keys_[0]) return std::string_view::npos;
+  // The last run whose prefix is not above the name's, by halving without branches:
+  // the halves' middles are fetched ahead, as the step that needs them is a miss in a
+  // large folder's index more often than not.
+  const std::uint64_t* run = keys_.data();
+  for (std::size_t length = keys_.size(); length > 1;) {
+    const std::size_t half = length / 2;
+    __builtin_prefetch(run + half / 2);
+    __builtin_prefetch(run + half + half / 2);
+    run = run[half] <= prefix ? run + half : run;
+    length -= half;
   }
-  if (low == 0) return std::string_view::npos;
-  std::size_t offset = index_[low - 1];
+  std::size_t at = static_cast<std::size_t>(run - keys_.data());
+  // Runs of the name's very prefix come before it only where their first name does.
+  while (at > 0 && keys_[at] == prefix && dosName < At(index_[at]).view.dosName) --at;
+  if (keys_[at] == prefix && dosName < At(index_[at]).view.dosName) return std::string_view::npos;
+  std::size_t offset = index_[at];
   for (std::size_t n = 0; n < kIndexEvery && offset < packed_.size(); ++n) {
     Packed entry = At(offset);
     const std::uint64_t entryPrefix = PrefixOf(entry.view.dosName);
@@ -205,16 +220,22 @@ bool FolderEntries::SideBefore(std::size_t at, std::string_view dosName,
 
 std::size_t FolderEntries::SideAt(std::string_view dosName) const {
   const std::uint64_t prefix = PrefixOf(dosName);
-  std::size_t low = 0, high = AddedCount();
-  while (low < high) {
-    const std::size_t middle = low + (high - low) / 2;
-    if (SideBefore(middle, dosName, prefix)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
+  const std::size_t count = AddedCount();
+  if (count == 0) return 0;
+  // The first whose prefix is not below the name's, by halving without branches, as in
+  // PackedAt; then past those of the very prefix whose names come before.
+  const std::uint64_t* keys = added_->keys.data();
+  const std::uint64_t* first = keys;
+  for (std::size_t length = count; length > 1;) {
+    const std::size_t half = length / 2;
+    __builtin_prefetch(first + half / 2);
+    __builtin_prefetch(first + half + half / 2);
+    first = first[half] < prefix ? first + half : first;
+    length -= half;
   }
-  return low;
+  std::size_t at = static_cast<std::size_t>(first - keys) + (*first < prefix ? 1 : 0);
+  while (at < count && SideBefore(at, dosName, prefix)) ++at;
+  return at;
 }
 
 bool FolderEntries::InSide(std::size_t at, std::string_view dosName) const {

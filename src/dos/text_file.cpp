@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "dos/dos.h"
 #include "dos/drives.h"
@@ -39,6 +41,8 @@ struct TextFile::Impl {
   std::unique_ptr<ImageText> image;  // a file of an image drive instead
   std::string buffer;
   std::size_t at = 0;
+  std::string line;            // the line being read, kept when a read fails before its end
+  bool afterCr = false;        // the last line ended at a CR, perhaps the first of a CR LF
   bool ended = false;          // nothing more to read from the host file
   std::uint64_t consumed = 0;  // bytes read from the host file before the buffer's
   bool partial = false;        // a Ctrl+Z before the file's end, or a line cut in parts
@@ -88,6 +92,12 @@ struct TextFile::Impl {
     if (sys::fstat(file.fd.Get(), &st) != 0) return false;
     size = static_cast<std::uint64_t>(st.st_size);
     return true;
+  }
+  // A CR ended the last line: a LF that comes next is part of its end, read or not.
+  void SkipLfAfterCr() {
+    if (!afterCr || !More()) return;
+    if (buffer[at] == '\n') ++at;
+    afterCr = false;
   }
   // Makes sure a byte is buffered unless the file is at its end.
   bool More() {
@@ -215,22 +225,28 @@ std::string TextFile::ReadLine() {
     throw FileError(kErrBadFileMode, "Bad file mode");
   }
   impl_->CheckDisk();
-  if (!impl_->More()) throw FileError(kErrInputPastEnd, "Input past end of file");
-  std::string line;
-  while (line.size() < kMaxLine && impl_->More()) {
-    char c = impl_->buffer[impl_->at++];
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (impl_->More() && impl_->buffer[impl_->at] == '\n') ++impl_->at;
+  Impl& in = *impl_;
+  in.SkipLfAfterCr();
+  if (in.line.empty() && !in.More()) throw FileError(kErrInputPastEnd, "Input past end of file");
+  // The line grows in `in.line`, a buffer's run at a time, so that a read that fails
+  // halfway loses none of it: the statement tried again goes on where this one stopped.
+  while (in.line.size() < kMaxLine && in.More()) {
+    const char* from = in.buffer.data() + in.at;
+    const std::size_t room = std::min(in.buffer.size() - in.at, kMaxLine - in.line.size());
+    const char* end =
+        std::find_if(from, from + room, [](char c) { return c == '\r' || c == '\n'; });
+    in.line.append(from, end);
+    in.at += static_cast<std::size_t>(end - from);
+    if (end != from + room) {
+      in.afterCr = in.buffer[in.at++] == '\r';
       break;
     }
-    line += c;
   }
-  if (line.size() >= kMaxLine && impl_->More()) {
-    char next = impl_->buffer[impl_->at];
-    impl_->partial = impl_->partial || (next != '\r' && next != '\n');
+  if (in.line.size() >= kMaxLine && in.More()) {
+    char next = in.buffer[in.at];
+    in.partial = in.partial || (next != '\r' && next != '\n');
   }
-  return line;
+  return std::exchange(in.line, {});
 }
 
 bool TextFile::ReadWhole() const {
@@ -240,7 +256,8 @@ bool TextFile::ReadWhole() const {
 bool TextFile::Eof() {
   if (!impl_->IsOpen() || impl_->mode != OpenMode::Input) return true;
   impl_->CheckDisk();
-  return !impl_->More();
+  impl_->SkipLfAfterCr();
+  return impl_->line.empty() && !impl_->More();
 }
 
 void TextFile::Close() {

@@ -112,6 +112,26 @@ TEST_F(TextFileTest, AReadTriedAgainAfterAFailureReadsTheSameLines) {
   EXPECT_TRUE(in.Eof());
 }
 
+// The same where the failed read comes halfway through a line, and between the CR and
+// the LF of a line's end.
+TEST_F(TextFileTest, ALineReadTriedAgainAfterAFailureHalfwayIsWhole) {
+  const std::string first(5000, 'f');                  // from the first buffer into the second
+  const std::string second(2 * 4096 - 1 - 5002, 's');  // its CR ends the second buffer
+  MakeFileWith("c/IN.TXT", first + "\r\n" + second + "\r\nlast\r\n");
+  TextFile in("C:\\IN.TXT", OpenMode::Input);
+  auto failingRead = [&](int n) {
+    sys::FailCall(n, EIO);
+    EXPECT_EQ(CriticalCode([&] { in.ReadLine(); }), kErrDeviceIo);
+    sys::FailCall(0, 0);
+  };
+  failingRead(2);  // the first line's second read
+  EXPECT_EQ(in.ReadLine(), first);
+  EXPECT_EQ(in.ReadLine(), second);
+  failingRead(1);  // the read of the LF after its CR
+  EXPECT_EQ(in.ReadLine(), "last");
+  EXPECT_TRUE(in.Eof());
+}
+
 TEST_F(TextFileTest, AnOverlongLineComesInPieces) {
   MakeFile("c/BIN.DAT", 70000);
   TextFile in("C:\\BIN.DAT", OpenMode::Input);
