@@ -13,32 +13,29 @@ std::uint32_t HashOf(std::string_view text) {
 
 }  // namespace
 
+std::size_t LineIndex::SlotOf(std::string_view text, std::uint32_t hash,
+                              const std::vector<std::string>& lines) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].line != 0 && (slots_[at].hash != hash || lines[slots_[at].line - 1] != text))
+    at = (at + 1) & mask;
+  return at;
+}
+
 std::size_t LineIndex::Find(std::string_view text, const std::vector<std::string>& lines) const {
   if (slots_.empty()) return kNone;
-  const std::uint32_t hash = HashOf(text);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& slot = slots_[at];
-    if (slot.line == 0) return kNone;
-    if (slot.hash == hash && lines[slot.line - 1] == text) return slot.line - 1;
-  }
+  const Slot& slot = slots_[SlotOf(text, HashOf(text), lines)];
+  return slot.line == 0 ? kNone : slot.line - 1;
 }
 
 void LineIndex::Add(std::size_t at, const std::vector<std::string>& lines) {
   if (at >= 0xFFFFFFFFu) throw std::length_error("catalogue too long to index");
   if ((count_ + 1) * 2 > slots_.size()) Grow();
-  const std::string_view text = lines[at];
-  const std::uint32_t hash = HashOf(text);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.line == 0) {
-      slot = {hash, static_cast<std::uint32_t>(at + 1)};
-      ++count_;
-      return;
-    }
-    if (slot.hash == hash && lines[slot.line - 1] == text) return;
-  }
+  const std::uint32_t hash = HashOf(lines[at]);
+  Slot& slot = slots_[SlotOf(lines[at], hash, lines)];
+  if (slot.line != 0) return;  // a line of this text came before
+  slot = {hash, static_cast<std::uint32_t>(at + 1)};
+  ++count_;
 }
 
 void LineIndex::Grow() {

@@ -25,6 +25,9 @@ class LineIndex {
     std::uint32_t hash = 0;
     std::uint32_t line = 0;  // the line's number plus one; 0 for an empty slot
   };
+  // The slot holding a line of this text, else the empty one where it would go.
+  std::size_t SlotOf(std::string_view text, std::uint32_t hash,
+                     const std::vector<std::string>& lines) const;
   void Grow();
 
   std::vector<Slot> slots_;  // a power of two of them, at most half taken

@@ -196,8 +196,10 @@ std::size_t FolderEntries::PackedAt(std::string_view dosName) const {
   }
   std::size_t at = static_cast<std::size_t>(run - keys_.data());
   // Runs of the name's very prefix come before it only where their first name does.
-  while (at > 0 && keys_[at] == prefix && dosName < At(index_[at]).view.dosName) --at;
-  if (keys_[at] == prefix && dosName < At(index_[at]).view.dosName) return std::string_view::npos;
+  while (keys_[at] == prefix && dosName < At(index_[at]).view.dosName) {
+    if (at == 0) return std::string_view::npos;
+    --at;
+  }
   std::size_t offset = index_[at];
   for (std::size_t n = 0; n < kIndexEvery && offset < packed_.size(); ++n) {
     Packed entry = At(offset);
