@@ -45,28 +45,35 @@ struct FolderKeyHash {
 // program did not make itself marks the listing stale, and so does its leaving the
 // cache. Otherwise it is checked against the folder's change times at every use.
 // The subfolders opened through a listing, by DOS name: a few at most, so in a small
-// sorted vector.
+// sorted vector. Each keeps the host name it was opened under and the listing's count of
+// edits then: while that count is unchanged, the name still shows that host entry.
+struct Subfolder {
+  std::string dosName;
+  FolderKey key;
+  std::string hostName;
+  std::uint32_t edits = 0;
+};
+
 class Subfolders {
-  using Named = std::pair<std::string, FolderKey>;
   template <class Vector>
   static auto Seek(Vector& byName, const std::string& dosName) {
     return std::lower_bound(byName.begin(), byName.end(), dosName,
-                            [](const Named& a, const std::string& b) { return a.first < b; });
+                            [](const Subfolder& a, const std::string& b) { return a.dosName < b; });
   }
-  std::vector<Named> byName_;
+  std::vector<Subfolder> byName_;
 
  public:
-  void Note(const std::string& dosName, const FolderKey& key) {
-    auto it = Seek(byName_, dosName);
-    if (it != byName_.end() && it->first == dosName) {
-      it->second = key;
+  void Note(Subfolder subfolder) {
+    auto it = Seek(byName_, subfolder.dosName);
+    if (it != byName_.end() && it->dosName == subfolder.dosName) {
+      *it = std::move(subfolder);
     } else {
-      byName_.insert(it, {dosName, key});
+      byName_.insert(it, std::move(subfolder));
     }
   }
-  const FolderKey* Find(const std::string& dosName) const {
+  const Subfolder* Find(const std::string& dosName) const {
     auto it = Seek(byName_, dosName);
-    return it != byName_.end() && it->first == dosName ? &it->second : nullptr;
+    return it != byName_.end() && it->dosName == dosName ? &*it : nullptr;
   }
   std::size_t size() const { return byName_.size(); }
 };

@@ -293,6 +293,8 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
     changed->ctime = listing->ctime;
     changed->trusted = listing->trusted;
     changed->subfolders = listing->subfolders;
+    // Past every count the subfolders were noted at: the names may show other entries now.
+    changed->edits = listing->edits + 1;
     listing->stale = true;
     dos.listedEntries += changed->entries.size() - listing->entries.size();
     it->second = changed;

@@ -124,10 +124,13 @@ void CutChain(DosDrive& drive, std::size_t keep) {
   chain.resize(keep);
 }
 
-// Opens the subfolder `name` that the listing of the open folder dirFd shows.
-DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, Fd& out) {
+// Opens the subfolder `name` that the listing of the open folder dirFd shows, and gives
+// its host name.
+DosStatus OpenChild(int dirFd, const Listing& listing, const std::string& name, Fd& out,
+                    std::string* hostName = nullptr) {
   std::optional<DirEntry> entry = listing.Find(name);
   if (!entry || !entry->isDir) return DosStatus::PathNotFound;
+  if (hostName != nullptr) *hostName = entry->hostName;
   out.Reset(
       sys::openat(dirFd, entry->hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (out.Ok()) return DosStatus::Ok;
@@ -204,12 +207,13 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
       continue;
     }
     Fd next;
-    status = OpenChild(chain[i].folder->Get(), *listing, parts[i], next);
+    std::string hostName;
+    status = OpenChild(chain[i].folder->Get(), *listing, parts[i], next, &hostName);
     if (status != DosStatus::Ok) return status;
     FolderLink link;
     status = NewLink(std::move(next), parts[i], link);
     if (status != DosStatus::Ok) return status;
-    listing->subfolders.Note(parts[i], link.folder->key);
+    listing->subfolders.Note({parts[i], link.folder->key, std::move(hostName), listing->edits});
     chain.push_back(std::move(link));
   }
   FolderFd folder = chain[kept].folder;
@@ -305,12 +309,16 @@ std::shared_ptr<const Listing> KeptWay(DosDrive& drive, const std::vector<std::s
   way.clear();
   auto listing = KeptWatched(drive.chain[0].folder->key);
   for (std::size_t i = 0; i < count && listing != nullptr; ++i) {
-    std::optional<DirEntry> entry = listing->Find(parts[i]);
-    const FolderKey* sub = listing->subfolders.Find(parts[i]);
-    if (!entry || !entry->isDir || sub == nullptr) return nullptr;
+    const Subfolder* sub = listing->subfolders.Find(parts[i]);
+    if (sub == nullptr) return nullptr;
+    if (sub->edits != listing->edits) {
+      // The entries changed since: the name must still show the folder's host entry.
+      std::optional<DirEntry> entry = listing->Find(parts[i]);
+      if (!entry || !entry->isDir || entry->hostName != sub->hostName) return nullptr;
+    }
     if (!way.empty()) way += '/';
-    way += entry->hostName;
-    listing = KeptWatched(*sub);
+    way += sub->hostName;
+    listing = KeptWatched(sub->key);
   }
   return listing;
 }

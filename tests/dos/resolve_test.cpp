@@ -1,6 +1,7 @@
 // Paths that go back and forth between folders: a folder a path left a moment ago is
 // not opened again while its name still leads to it, a folder the host put in its place
-// is seen, and only a bounded number of folders stay open however many a run goes through.
+// (or an alias moved onto its name) is seen, and only a bounded number of folders stay
+// open however many a run goes through.
 #include "dos/resolve.h"
 
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include "dos/dos_fixture.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/names.h"
 
 namespace corvane {
 namespace {
@@ -70,6 +72,40 @@ TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
     EXPECT_EQ(FindFirst(std::string(c.dosFolder) + "\\Z.TXT", 0), 0);
     EXPECT_EQ(FindFirst(c.movedX, 0), 0);
   }
+}
+
+// An alias one along: the next value of its five hash digits.
+std::string NextAlias(std::string alias) {
+  for (std::size_t at = alias.size(); at-- > alias.find('~') + 1;) {
+    char& digit = alias[at];
+    if (digit == 'Z') {
+      digit = '0';
+      continue;
+    }
+    digit = digit == '9' ? 'A' : static_cast<char>(digit + 1);
+    break;
+  }
+  return alias;
+}
+
+// Removing a name that an alias gave way to moves that alias back, and the next one
+// along takes the name it leaves: the path through that name leads to the folder it
+// shows now, not to the one it was found under before.
+TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
+  // The hash values of these two names are next to each other, the earlier name first.
+  const std::string first = "folder 16266", second = "folder 28448";
+  const std::string taken = AliasOf(first), next = AliasOf(second);
+  ASSERT_EQ(NextAlias(taken), next);
+  MakeFileWith("c/" + first + "/G.TXT", "g");
+  MakeFileWith("c/" + second + "/H.TXT", "h");
+  MakeFileWith("c/" + taken, "the real name comes first");
+  // The first folder is shown one along, under the second's own alias.
+  ASSERT_EQ(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
+  Kill("C:\\" + taken);
+  EXPECT_EQ(FindFirst("C:\\" + taken + "\\G.TXT", 0), 0);
+  EXPECT_EQ(CopyFile("C:\\" + next + "\\H.TXT", "C:\\OUT.TXT"), 0);
+  EXPECT_EQ(Contents("c/OUT.TXT"), "h");
+  EXPECT_NE(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
 }
 
 // The folders a walk leaves stay open only up to a bound (256), however many it goes
