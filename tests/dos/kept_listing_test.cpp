@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -26,23 +27,31 @@ using testing::DosTest;
 // Who makes the other program's changes.
 enum class Changer { ThisThread, OtherThread, OtherProcess };
 
-// Host folders below c, and the DOS folders they are.
-const std::vector<std::string> kHostFolders = {"", "A", "A/B", "C"};
-const std::vector<std::string> kDosFolders = {"C:\\", "C:\\A\\", "C:\\A\\B\\", "C:\\C\\"};
-// Host names: plain, lower case, clashing, long, hidden, not 8.3.
-const std::vector<std::string> kHostNames = {"F1.TXT",    "f1.txt",  "F2.DAT",      "Long name.txt",
-                                             "README",    ".hidden", "x.y.z",       "SUB",
-                                             "Other.Txt", "NEW.TXT", "LONGNA~1.TXT"};
+// Host folders below c, and the DOS folders they are. The aliases of the two long names
+// come one after the other (FO~PF206, FO~PF207), and a real name FO~PF206 pushes both one
+// along: its coming and going moves the names that the two folders are shown under.
+const std::vector<std::string> kHostFolders = {"", "A", "A/B", "C", "folder 16266", "folder 28448"};
+const std::vector<std::string> kDosFolders = {"C:\\",          "C:\\A\\",        "C:\\A\\B\\",
+                                              "C:\\C\\",       "C:\\FO~PF206\\", "C:\\FO~PF207\\",
+                                              "C:\\FO~PF208\\"};
+// Host names: plain, lower case, clashing, long, hidden, not 8.3, one taking an alias.
+const std::vector<std::string> kHostNames = {
+    "F1.TXT", "f1.txt", "F2.DAT",    "Long name.txt", "README",       ".hidden",
+    "x.y.z",  "SUB",    "Other.Txt", "NEW.TXT",       "LONGNA~1.TXT", "FO~PF206"};
 // DOS names the program uses.
-const std::vector<std::string> kDosNames = {"F1.TXT",       "F2.DAT",       "README",
-                                            "SUB",          "NEW.TXT",      "OTHER.TXT",
-                                            "LONGNA~1.TXT", "LONGNA~2.TXT", "X.TXT"};
+const std::vector<std::string> kDosNames = {"F1.TXT",  "F2.DAT",    "README",       "SUB",
+                                            "NEW.TXT", "OTHER.TXT", "LONGNA~1.TXT", "LONGNA~2.TXT",
+                                            "X.TXT",   "FO~PF206"};
 
 class KeptListingTest : public DosTest {
  protected:
   KeptListingTest() {
     M.dos.settleNs = 0;
     for (const std::string& folder : kHostFolders) MakeFolder("c/" + folder);
+    MakeFile("c/FO~PF206", 1);
+    // What a path's file reads as is copied out to D:, outside the tree compared.
+    MakeFolder("d");
+    Mount({{'C', "c"}, {'A', "a", false, true}, {'D', "d"}});
   }
 
   template <class T>
@@ -129,9 +138,19 @@ class KeptListingTest : public DosTest {
     }
   }
 
-  // Everything the services tell of the tree.
+  // Everything the services tell of the tree. First what each path's file reads as, before
+  // the searches below look into every folder: a read finds its way through the folders as
+  // the calls before it left them.
   std::string Observe() {
     std::ostringstream seen;
+    for (const std::string& folder : kDosFolders) {
+      for (const std::string& name : kDosNames) {
+        const int copied = CopyFile(folder + name, "D:\\SEEN");
+        seen << " " << copied;
+        if (copied == 0) seen << ":" << std::hash<std::string>{}(Contents("d/SEEN"));
+      }
+    }
+    seen << "\n";
     for (const std::string& folder : kDosFolders) {
       seen << folder << ":";
       for (int code = FindFirst(folder + "*.*", kAttrHidden | kAttrSystem | kAttrDirectory);

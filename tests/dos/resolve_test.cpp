@@ -74,28 +74,15 @@ TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
   }
 }
 
-// An alias one along: the next value of its five hash digits.
-std::string NextAlias(std::string alias) {
-  for (std::size_t at = alias.size(); at-- > alias.find('~') + 1;) {
-    char& digit = alias[at];
-    if (digit == 'Z') {
-      digit = '0';
-      continue;
-    }
-    digit = digit == '9' ? 'A' : static_cast<char>(digit + 1);
-    break;
-  }
-  return alias;
-}
-
 // Removing a name that an alias gave way to moves that alias back, and the next one
 // along takes the name it leaves: the path through that name leads to the folder it
 // shows now, not to the one it was found under before.
 TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
   // The hash values of these two names are next to each other, the earlier name first.
   const std::string first = "folder 16266", second = "folder 28448";
-  const std::string taken = AliasOf(first), next = AliasOf(second);
-  ASSERT_EQ(NextAlias(taken), next);
+  const std::string taken = "FO~PF206", next = "FO~PF207";
+  ASSERT_EQ(AliasOf(first), taken);
+  ASSERT_EQ(AliasOf(second), next);
   MakeFileWith("c/" + first + "/G.TXT", "g");
   MakeFileWith("c/" + second + "/H.TXT", "h");
   MakeFileWith("c/" + taken, "the real name comes first");
