@@ -176,6 +176,12 @@ struct FoundEntry {
   bool statusRead = true;  // false while the size and read-only bit are still to be read
 };
 
+// A folder on the way to another, with the listing that showed the next name on the way.
+struct WayFolder {
+  FolderFd folder;
+  std::shared_ptr<const Listing> listing;
+};
+
 // The folder a search ran in, and the listing its entries came from, as it was then.
 struct SearchFolder {
   FolderFd folder;
@@ -184,6 +190,10 @@ struct SearchFolder {
   std::vector<std::string> parts;  // DOS names below the root
   std::shared_ptr<const Listing> listing;
   std::uint32_t edits = 0;
+  // While their listings are current, the parts still lead to the folder; empty and not
+  // kept for a folder deeper than the drive keeps open.
+  std::vector<WayFolder> way;
+  bool wayKept = false;
 };
 
 struct SearchRecord {

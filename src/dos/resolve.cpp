@@ -227,6 +227,16 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   return DosStatus::Ok;
 }
 
+bool FoldersOnTheWay(const DosDrive& drive, std::size_t count, std::vector<WayFolder>& out) {
+  out.clear();
+  if (count > kKeptLevels || drive.chain.size() <= count) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (drive.chain[i].listing == nullptr) return false;
+    out.push_back({drive.chain[i].folder, drive.chain[i].listing});
+  }
+  return true;
+}
+
 DosStatus Locate(const std::string& path, Located& out) {
   out = Located{};
   DosPath parsed;

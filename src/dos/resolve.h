@@ -28,6 +28,11 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out);
 DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std::size_t count,
                      FolderFd& out);
 
+// The folders on the way to the one OpenFolder opened last for the first `count` parts,
+// from the root, each with the listing that showed the next part: false, giving none,
+// when the drive does not hold them all open.
+bool FoldersOnTheWay(const DosDrive& drive, std::size_t count, std::vector<WayFolder>& out);
+
 // Lets go of the folders the drive holds open for the paths resolved last (the disk in
 // it changed).
 void ForgetChain(DosDrive& drive);

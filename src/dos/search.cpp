@@ -120,11 +120,15 @@ int FindFirst(const std::string& pattern, int attributeMask) {
     }
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
-  const std::uint32_t edits = listing->edits;
-  search.folder = std::make_shared<const SearchFolder>(
-      SearchFolder{std::move(dir), parsed.drive->spec.letter, parsed.drive->disk,
-                   std::vector<std::string>(parsed.parts.begin(), parsed.parts.end() - 1),
-                   std::move(listing), edits});
+  auto folder = std::make_shared<SearchFolder>();
+  folder->wayKept = FoldersOnTheWay(*parsed.drive, parsed.parts.size() - 1, folder->way);
+  folder->folder = std::move(dir);
+  folder->drive = parsed.drive->spec.letter;
+  folder->disk = parsed.drive->disk;
+  folder->parts.assign(parsed.parts.begin(), parsed.parts.end() - 1);
+  folder->edits = listing->edits;
+  folder->listing = std::move(listing);
+  search.folder = std::move(folder);
   return FindNext();
 }
 
@@ -152,12 +156,20 @@ void NoteFoundStatus(const DosPath& path, const std::string& hostName, const str
 
 namespace {
 
-// The entry found last, when the listing of its folder is still as the search read it.
+// The entry found last, when the listing of its folder is still as the search read it
+// and the folder's path still leads to it: a change to a folder on the way (a name moved
+// there, by another program or by an alias the program moved) may have given the path
+// to another folder.
 const FoundEntry* FoundStillThere() {
   const SearchFolder& folder = *M.dos.search.foundFolder;
-  if (folder.listing == nullptr || folder.listing->edits != folder.edits ||
+  if (!folder.wayKept || folder.listing == nullptr || folder.listing->edits != folder.edits ||
       !StillCurrent(*folder.listing, *folder.folder)) {
     return nullptr;
+  }
+  // The notices were read just now: a watched listing is current while it is not stale.
+  for (const WayFolder& on : folder.way) {
+    const Listing& listing = *on.listing;
+    if (listing.stale || (listing.watch < 0 && !StillCurrent(listing, *on.folder))) return nullptr;
   }
   return &M.dos.search.found;
 }

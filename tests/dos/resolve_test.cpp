@@ -74,9 +74,21 @@ TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
   }
 }
 
+// The file a search found last answers for its path only while the path still leads to
+// its folder: not once another program moved a folder on the way and put another there.
+TEST_F(ResolveTest, TheFileFoundLastAnswersOnlyWhileItsPathLeadsToIt) {
+  MakeFileWith("c/ONE/DEEP/X.TXT", "x");
+  ASSERT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 0);
+  fs::rename(Host("c/ONE"), Host("c/MOVED"));
+  MakeFolder("c/ONE/DEEP");
+  EXPECT_EQ(FileExists("C:\\ONE\\DEEP\\X.TXT"), 0);
+  EXPECT_EQ(FileExists("C:\\MOVED\\DEEP\\X.TXT"), -1);
+}
+
 // Removing a name that an alias gave way to moves that alias back, and the next one
 // along takes the name it leaves: the path through that name leads to the folder it
-// shows now, not to the one it was found under before.
+// shows now, not to the one it was found under before, whether a file is read through
+// it or a search found a file through it last.
 TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
   // The hash values of these two names are next to each other, the earlier name first.
   const std::string first = "folder 16266", second = "folder 28448";
@@ -89,6 +101,11 @@ TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
   // The first folder is shown one along, under the second's own alias.
   ASSERT_EQ(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
   Kill("C:\\" + taken);
+  // Not answered for the file the search found last, which is in the other folder now.
+  EXPECT_EQ(FileExists("C:\\" + next + "\\G.TXT"), 0);
+  int month = 0, day = 0, year = 0;
+  FileDate("C:\\" + next + "\\G.TXT", month, day, year);
+  EXPECT_EQ(month, -1);
   EXPECT_EQ(FindFirst("C:\\" + taken + "\\G.TXT", 0), 0);
   EXPECT_EQ(CopyFile("C:\\" + next + "\\H.TXT", "C:\\OUT.TXT"), 0);
   EXPECT_EQ(Contents("c/OUT.TXT"), "h");
