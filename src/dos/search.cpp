@@ -150,31 +150,40 @@ void NoteFoundStatus(const struct stat& st) {
   if (!found.statusRead) TakeStatus(found, st);
 }
 
-void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
-  if (M.dos.search.found.hostName == hostName && NamesFound(path)) NoteFoundStatus(st);
-}
-
 namespace {
 
-// The entry found last, when the listing of its folder is still as the search read it
-// and the folder's path still leads to it: a change to a folder on the way (a name moved
-// there, by another program or by an alias the program moved) may have given the path
-// to another folder.
-const FoundEntry* FoundStillThere() {
-  const SearchFolder& folder = *M.dos.search.foundFolder;
-  if (!folder.wayKept || folder.listing == nullptr || folder.listing->edits != folder.edits ||
-      !StillCurrent(*folder.listing, *folder.folder)) {
-    return nullptr;
-  }
-  // The notices were read just now: a watched listing is current while it is not stale.
+// Whether the path of the folder a search ran in still leads to it: each folder on the
+// way is as the search went through it. A change there (a name moved by another program,
+// or an alias the program's own removal of a name moved) may give the path to another.
+bool WayStillLeads(const SearchFolder& folder) {
+  if (!folder.wayKept) return false;
+  ReadNotices();  // then a watched listing is current while it is not stale
   for (const WayFolder& on : folder.way) {
     const Listing& listing = *on.listing;
-    if (listing.stale || (listing.watch < 0 && !StillCurrent(listing, *on.folder))) return nullptr;
+    if (listing.stale || (listing.watch < 0 && !StillCurrent(listing, *on.folder))) return false;
+  }
+  return true;
+}
+
+// The entry found last, when the listing of its folder is still as the search read it
+// and the folder's path still leads to it.
+const FoundEntry* FoundStillThere() {
+  const SearchFolder& folder = *M.dos.search.foundFolder;
+  if (folder.listing == nullptr || folder.listing->edits != folder.edits ||
+      !StillCurrent(*folder.listing, *folder.folder) || !WayStillLeads(folder)) {
+    return nullptr;
   }
   return &M.dos.search.found;
 }
 
 }  // namespace
+
+void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
+  if (M.dos.search.found.hostName == hostName && NamesFound(path) &&
+      WayStillLeads(*M.dos.search.foundFolder)) {
+    NoteFoundStatus(st);
+  }
+}
 
 const FoundEntry* FoundInItsFolder(const DosPath& path) {
   return NamesFound(path) ? FoundStillThere() : nullptr;

@@ -7,9 +7,9 @@ struct stat;
 namespace corvane {
 
 // The program has just read the status of the regular file at path, resolved afresh
-// to the host name hostName in its folder: when that is the entry found last, whose
-// status was not read yet, the found entry takes it, as it would have read it itself
-// at its first query a moment later.
+// to the host name hostName in its folder: when that is the entry found last (the path
+// still leads to the folder it was found in), whose status was not read yet, the found
+// entry takes it, as it would have read it itself at its first query a moment later.
 void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st);
 
 // The entry found last, when the path names it in the folder it was found in and that

@@ -85,20 +85,27 @@ TEST_F(ResolveTest, TheFileFoundLastAnswersOnlyWhileItsPathLeadsToIt) {
   EXPECT_EQ(FileExists("C:\\MOVED\\DEEP\\X.TXT"), -1);
 }
 
-// Removing a name that an alias gave way to moves that alias back, and the next one
-// along takes the name it leaves: the path through that name leads to the folder it
-// shows now, not to the one it was found under before, whether a file is read through
-// it or a search found a file through it last.
-TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
-  // The hash values of these two names are next to each other, the earlier name first.
+// Two long names whose aliases' hash values are next to each other, the earlier name
+// first, and a real name that takes the first one's alias: the first folder is shown one
+// along, under the second's own alias, until the program removes that name. Then each
+// alias moves back, and the second folder takes the name the first one leaves.
+class AliasMoveTest : public DosTest {
+ protected:
   const std::string first = "folder 16266", second = "folder 28448";
   const std::string taken = "FO~PF206", next = "FO~PF207";
-  ASSERT_EQ(AliasOf(first), taken);
-  ASSERT_EQ(AliasOf(second), next);
+  AliasMoveTest() { MakeFileWith("c/" + taken, "the real name comes first"); }
+  void SetUp() override {
+    ASSERT_EQ(AliasOf(first), taken);
+    ASSERT_EQ(AliasOf(second), next);
+  }
+};
+
+// The path through that name leads to the folder it shows now, not to the one it was
+// found under before, whether a file is read through it or a search found a file
+// through it last.
+TEST_F(AliasMoveTest, APathThroughTheMovedNameLeadsToTheFolderItShowsNow) {
   MakeFileWith("c/" + first + "/G.TXT", "g");
   MakeFileWith("c/" + second + "/H.TXT", "h");
-  MakeFileWith("c/" + taken, "the real name comes first");
-  // The first folder is shown one along, under the second's own alias.
   ASSERT_EQ(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
   Kill("C:\\" + taken);
   // Not answered for the file the search found last, which is in the other folder now.
@@ -110,6 +117,20 @@ TEST_F(ResolveTest, AFolderNameThatAnAliasMovedOntoLeadsToTheFolderItShowsNow) {
   EXPECT_EQ(CopyFile("C:\\" + next + "\\H.TXT", "C:\\OUT.TXT"), 0);
   EXPECT_EQ(Contents("c/OUT.TXT"), "h");
   EXPECT_NE(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
+}
+
+// The file a search found keeps its own size when a file of the same name that its path
+// leads to now is dated.
+TEST_F(AliasMoveTest, TheFileASearchFoundKeepsItsOwnSize) {
+  MakeFileWith("c/" + first + "/SAME.TXT", "g");
+  MakeFileWith("c/" + second + "/SAME.TXT", "hhhhh");
+  ASSERT_EQ(FindFirst("C:\\" + next + "\\SAME.TXT", 0), 0);
+  Kill("C:\\" + taken);
+  int month = 0, day = 0, year = 0;
+  FileDate("C:\\" + next + "\\SAME.TXT", month, day, year);
+  std::uint16_t low = 0, high = 0;
+  FoundSize(low, high);
+  EXPECT_EQ(low, 1);
 }
 
 // The folders a walk leaves stay open only up to a bound (256), however many it goes
