@@ -4,11 +4,11 @@
 
 namespace corvane {
 
-void RunBackup();                     // backup/
-void RestoreFiles();                  // restore/
-void AddFilter(int mouseFlag);        // filters/
-void RemoveFilter(int mouseFlag);     // filters/
-void HelpViewer();                    // help/
+void RunBackup();                                                       // backup/
+void RestoreFiles();                                                    // restore/
+void AddFilter(int mouseFlag);                                          // filters/
+void RemoveFilter(int mouseFlag);                                       // filters/
+void HelpViewer();                                                      // help/
 void DialogHelpViewer(const std::string& documentName, int mouseFlag);  // help/
 
 }  // namespace corvane
