@@ -191,7 +191,7 @@ struct SearchFolder {
   std::shared_ptr<const Listing> listing;
   std::uint32_t edits = 0;
   // While their listings are current, the parts still lead to the folder; empty and not
-  // kept for a folder deeper than the drive keeps open.
+  // kept on a floppy or for a folder deeper than the drive keeps open.
   std::vector<WayFolder> way;
   bool wayKept = false;
 };

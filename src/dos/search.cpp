@@ -121,7 +121,9 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   }
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
   auto folder = std::make_shared<SearchFolder>();
-  folder->wayKept = FoldersOnTheWay(*parsed.drive, parsed.parts.size() - 1, folder->way);
+  // A floppy's disk folder may be replaced on the host: its root is looked up afresh.
+  folder->wayKept = !parsed.drive->spec.floppy &&
+                    FoldersOnTheWay(*parsed.drive, parsed.parts.size() - 1, folder->way);
   folder->folder = std::move(dir);
   folder->drive = parsed.drive->spec.letter;
   folder->disk = parsed.drive->disk;
@@ -154,7 +156,8 @@ namespace {
 
 // Whether the path of the folder a search ran in still leads to it: each folder on the
 // way is as the search went through it. A change there (a name moved by another program,
-// or an alias the program's own removal of a name moved) may give the path to another.
+// or an alias the program's own removal of a name moved) may give the path to another;
+// the program's own changes in place never move a name.
 bool WayStillLeads(const SearchFolder& folder) {
   if (!folder.wayKept) return false;
   ReadNotices();  // then a watched listing is current while it is not stale

@@ -14,7 +14,9 @@
 #include "dos/dos_fixture.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/listing.h"
 #include "dos/names.h"
+#include "state.h"
 
 namespace corvane {
 namespace {
@@ -75,14 +77,35 @@ TEST_F(ResolveTest, AFolderTheHostPutInThePlaceOfOneAPathLeftIsSeen) {
 }
 
 // The file a search found last answers for its path only while the path still leads to
-// its folder: not once another program moved a folder on the way and put another there.
+// its folder: not once another program moved a folder on the way and put another there,
+// whether the host sends notices of the change or the folders' change times tell, nor
+// once the folder of a floppy's disks was moved and another disk folder put in its place.
 TEST_F(ResolveTest, TheFileFoundLastAnswersOnlyWhileItsPathLeadsToIt) {
-  MakeFileWith("c/ONE/DEEP/X.TXT", "x");
-  ASSERT_EQ(FindFirst("C:\\ONE\\DEEP\\X.TXT", 0), 0);
-  fs::rename(Host("c/ONE"), Host("c/MOVED"));
-  MakeFolder("c/ONE/DEEP");
-  EXPECT_EQ(FileExists("C:\\ONE\\DEEP\\X.TXT"), 0);
-  EXPECT_EQ(FileExists("C:\\MOVED\\DEEP\\X.TXT"), -1);
+  struct Case {
+    const char* way;
+    bool notices;
+    const char* moved;  // below the scratch folder, and where it goes
+    const char* movedTo;
+    const char* made;  // the folder put in its place
+    const char* path;  // of the file, as DOS names it
+  };
+  const Case cases[] = {
+      {"notices", true, "c/ONE", "c/MOVED", "c/ONE/DEEP", "C:\\ONE\\DEEP\\X.TXT"},
+      {"change times", false, "c/TWO", "c/GONE", "c/TWO/DEEP", "C:\\TWO\\DEEP\\X.TXT"},
+      {"floppy", true, "a", "gone", "a/DISK01", "A:\\X.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    ForgetAllListings();
+    M.dos.noticesFailed = !c.notices;
+    M.dos.settleNs = 0;
+    MakeFileWith(std::string(c.made) + "/X.TXT", "x");
+    if (c.path[0] == 'A') InsertDisk('A', 1);
+    ASSERT_EQ(FindFirst(c.path, 0), 0);
+    fs::rename(Host(c.moved), Host(c.movedTo));
+    MakeFolder(c.made);
+    EXPECT_EQ(FileExists(c.path), 0);
+  }
 }
 
 // Two long names whose aliases' hash values are next to each other, the earlier name
@@ -108,14 +131,15 @@ TEST_F(AliasMoveTest, APathThroughTheMovedNameLeadsToTheFolderItShowsNow) {
   MakeFileWith("c/" + second + "/H.TXT", "h");
   ASSERT_EQ(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
   Kill("C:\\" + taken);
+  // Read at once, before anything looks into the folders again.
+  EXPECT_EQ(CopyFile("C:\\" + next + "\\H.TXT", "C:\\OUT.TXT"), 0);
+  EXPECT_EQ(Contents("c/OUT.TXT"), "h");
   // Not answered for the file the search found last, which is in the other folder now.
   EXPECT_EQ(FileExists("C:\\" + next + "\\G.TXT"), 0);
   int month = 0, day = 0, year = 0;
   FileDate("C:\\" + next + "\\G.TXT", month, day, year);
   EXPECT_EQ(month, -1);
   EXPECT_EQ(FindFirst("C:\\" + taken + "\\G.TXT", 0), 0);
-  EXPECT_EQ(CopyFile("C:\\" + next + "\\H.TXT", "C:\\OUT.TXT"), 0);
-  EXPECT_EQ(Contents("c/OUT.TXT"), "h");
   EXPECT_NE(FindFirst("C:\\" + next + "\\G.TXT", 0), 0);
 }
 
