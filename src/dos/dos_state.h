@@ -190,10 +190,9 @@ struct SearchFolder {
   std::vector<std::string> parts;  // DOS names below the root
   std::shared_ptr<const Listing> listing;
   std::uint32_t edits = 0;
-  // While their listings are current, the parts still lead to the folder; empty and not
-  // kept on a floppy or for a folder deeper than the drive keeps open.
-  std::vector<WayFolder> way;
-  bool wayKept = false;
+  // While their listings are current, the parts still lead to the folder; not kept on a
+  // floppy or for a folder deeper than the drive keeps open.
+  std::optional<std::vector<WayFolder>> way;
 };
 
 struct SearchRecord {

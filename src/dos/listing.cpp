@@ -220,7 +220,10 @@ DosStatus HostFolderOf(Fd fd, FolderFd& out) {
 
 bool StillCurrent(const Listing& listing, const HostFolder& folder) {
   ReadNotices();
-  if (listing.watch >= 0 || listing.stale) return !listing.stale;
+  return CurrentByNotices(listing, folder);
+}
+
+bool CurrentByTimes(const Listing& listing, const HostFolder& folder) {
   struct stat st {};
   return listing.trusted && sys::fstat(folder.Get(), &st) == 0 &&
          SameTime(listing.mtime, st.st_mtim) && SameTime(listing.ctime, st.st_ctim);

@@ -26,6 +26,13 @@ std::shared_ptr<const Listing> KeptWatched(const FolderKey& key);
 
 // Whether a listing of the folder read before still is what the folder holds.
 bool StillCurrent(const Listing& listing, const HostFolder& folder);
+// The same once the host's notices have been read (several listings checked in a row):
+// a watched listing is current while it is not stale, another by its folder's times.
+bool CurrentByTimes(const Listing& listing, const HostFolder& folder);
+inline bool CurrentByNotices(const Listing& listing, const HostFolder& folder) {
+  if (listing.watch >= 0 || listing.stale) return !listing.stale;
+  return CurrentByTimes(listing, folder);
+}
 
 // How the program changed a folder's entries: made or removed them (create, make
 // directory, delete), or moved them in or out (rename).

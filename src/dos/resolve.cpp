@@ -227,14 +227,14 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
   return DosStatus::Ok;
 }
 
-bool FoldersOnTheWay(const DosDrive& drive, std::size_t count, std::vector<WayFolder>& out) {
-  out.clear();
-  if (count > kKeptLevels || drive.chain.size() <= count) return false;
+std::optional<std::vector<WayFolder>> FoldersOnTheWay(const DosDrive& drive, std::size_t count) {
+  if (count > kKeptLevels || drive.chain.size() <= count) return std::nullopt;
+  std::vector<WayFolder> way;
   for (std::size_t i = 0; i < count; ++i) {
-    if (drive.chain[i].listing == nullptr) return false;
-    out.push_back({drive.chain[i].folder, drive.chain[i].listing});
+    if (drive.chain[i].listing == nullptr) return std::nullopt;
+    way.push_back({drive.chain[i].folder, drive.chain[i].listing});
   }
-  return true;
+  return way;
 }
 
 DosStatus Locate(const std::string& path, Located& out) {

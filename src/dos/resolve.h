@@ -29,9 +29,9 @@ DosStatus OpenFolder(DosDrive& drive, const std::vector<std::string>& parts, std
                      FolderFd& out);
 
 // The folders on the way to the one OpenFolder opened last for the first `count` parts,
-// from the root, each with the listing that showed the next part: false, giving none,
-// when the drive does not hold them all open.
-bool FoldersOnTheWay(const DosDrive& drive, std::size_t count, std::vector<WayFolder>& out);
+// from the root, each with the listing that showed the next part: none when the drive
+// does not hold them all open.
+std::optional<std::vector<WayFolder>> FoldersOnTheWay(const DosDrive& drive, std::size_t count);
 
 // Lets go of the folders the drive holds open for the paths resolved last (the disk in
 // it changed).

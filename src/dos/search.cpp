@@ -122,8 +122,8 @@ int FindFirst(const std::string& pattern, int attributeMask) {
   if (search.matches.empty()) return HasWildcards(name) ? 18 : 2;
   auto folder = std::make_shared<SearchFolder>();
   // A floppy's disk folder may be replaced on the host: its root is looked up afresh.
-  folder->wayKept = !parsed.drive->spec.floppy &&
-                    FoldersOnTheWay(*parsed.drive, parsed.parts.size() - 1, folder->way);
+  if (!parsed.drive->spec.floppy)
+    folder->way = FoldersOnTheWay(*parsed.drive, parsed.parts.size() - 1);
   folder->folder = std::move(dir);
   folder->drive = parsed.drive->spec.letter;
   folder->disk = parsed.drive->disk;
@@ -157,23 +157,20 @@ namespace {
 // Whether the path of the folder a search ran in still leads to it: each folder on the
 // way is as the search went through it. A change there (a name moved by another program,
 // or an alias the program's own removal of a name moved) may give the path to another;
-// the program's own changes in place never move a name.
+// the program's own changes in place never move a name. The notices have been read.
 bool WayStillLeads(const SearchFolder& folder) {
-  if (!folder.wayKept) return false;
-  ReadNotices();  // then a watched listing is current while it is not stale
-  for (const WayFolder& on : folder.way) {
-    const Listing& listing = *on.listing;
-    if (listing.stale || (listing.watch < 0 && !StillCurrent(listing, *on.folder))) return false;
-  }
-  return true;
+  return folder.way && std::all_of(folder.way->begin(), folder.way->end(), [](const WayFolder& on) {
+           return CurrentByNotices(*on.listing, *on.folder);
+         });
 }
 
 // The entry found last, when the listing of its folder is still as the search read it
 // and the folder's path still leads to it.
 const FoundEntry* FoundStillThere() {
   const SearchFolder& folder = *M.dos.search.foundFolder;
+  ReadNotices();
   if (folder.listing == nullptr || folder.listing->edits != folder.edits ||
-      !StillCurrent(*folder.listing, *folder.folder) || !WayStillLeads(folder)) {
+      !CurrentByNotices(*folder.listing, *folder.folder) || !WayStillLeads(folder)) {
     return nullptr;
   }
   return &M.dos.search.found;
@@ -182,10 +179,10 @@ const FoundEntry* FoundStillThere() {
 }  // namespace
 
 void NoteFoundStatus(const DosPath& path, const std::string& hostName, const struct stat& st) {
-  if (M.dos.search.found.hostName == hostName && NamesFound(path) &&
-      WayStillLeads(*M.dos.search.foundFolder)) {
-    NoteFoundStatus(st);
-  }
+  FoundEntry& found = M.dos.search.found;
+  if (found.statusRead || found.hostName != hostName || !NamesFound(path)) return;
+  ReadNotices();
+  if (WayStillLeads(*M.dos.search.foundFolder)) TakeStatus(found, st);
 }
 
 const FoundEntry* FoundInItsFolder(const DosPath& path) {
