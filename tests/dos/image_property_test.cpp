@@ -344,9 +344,10 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       ++needed;
     }
     if (model_.Free() < needed) {
-      // An image does not tell kNoRoom yet: a copy that fits neither beside the old file
-      // nor in its place says kNoRoomBeside as well.
-      return kNoRoomBeside;
+      if (!exists) return kNoRoomBeside;
+      bool inPlace = model_.Free() + model_.ClustersFor(old->second.bytes.size()) >=
+                     model_.ClustersFor(bytes.size());
+      return inPlace ? kNoRoomBeside : kNoRoom;
     }
     if (!exists) model_.TakeSlot(dir);
     model_.files[target].bytes = bytes;
