@@ -32,7 +32,7 @@ using testing::Quoted;
 using testing::Shell;
 using testing::StatementCode;
 
-// Widen these to hunt for faults: every seed runs on every disk size.
+// Widen these to hunt for faults.
 constexpr unsigned kFirstSeed = 1;
 constexpr unsigned kSeedCount = 4;
 constexpr int kSteps = 150;
@@ -44,7 +44,14 @@ struct Geometry {
   std::uint32_t clusters;
   int rootEntries;
 };
-constexpr Geometry kGeometries[] = {{360, 1024, 354, 112}, {1440, 512, 2847, 224}};
+constexpr Geometry kGeometries[] = {{360, 1024, 354, 112},
+                                    {720, 1024, 713, 112},
+                                    {1200, 512, 2371, 224},
+                                    {1440, 512, 2847, 224},
+                                    {2880, 1024, 2863, 240}};
+// The sizes every seed runs on: the smallest, whose disk and root fill soonest, and the
+// most common.
+constexpr int kSizesKB[] = {360, 1440};
 
 constexpr char kCtrlZ = 0x1A;
 
@@ -93,6 +100,21 @@ bool Matches(const std::string& pattern, const std::string& name) {
     if (p[i] != '?' && p[i] != n[i]) return false;
   }
   return true;
+}
+
+// Whether DOS takes the name for a new entry: NAME or NAME.EXT of 1-8 and 1-3
+// characters, none of the ones it keeps for itself.
+bool ValidName(const std::string& name) {
+  std::size_t dot = name.find('.');
+  std::string base = name.substr(0, dot),
+              ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  auto allowed = [](const std::string& part) {
+    return std::all_of(part.begin(), part.end(), [](char c) {
+      return c > ' ' && c < 0x7F && std::string("\"*+,./:;<=>?[\\]|").find(c) == std::string::npos;
+    });
+  };
+  return !base.empty() && base.size() <= 8 && (dot == std::string::npos || !ext.empty()) &&
+         ext.size() <= 3 && allowed(base) && allowed(ext);
 }
 
 struct ModelFile {
@@ -168,6 +190,8 @@ void PrintTo(const PropertyCase& c, std::ostream* out) {
 std::vector<PropertyCase> Cases() {
   std::vector<PropertyCase> cases;
   for (const Geometry& g : kGeometries) {
+    if (std::find(std::begin(kSizesKB), std::end(kSizesKB), g.sizeKB) == std::end(kSizesKB))
+      continue;
     for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeedCount; ++seed)
       cases.push_back({g, seed});
   }
@@ -182,6 +206,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
   int step_ = 0;
   std::string filled_ = "-";   // the folder filled last
   std::string written_ = "-";  // the text file written last
+  int foreign_ = 0;            // files and folders made by the tools
 
   std::uint32_t Pick(std::uint32_t n) {
     return n == 0 ? 0 : static_cast<std::uint32_t>(random_() % n);
@@ -242,6 +267,8 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     std::vector<std::string> there =
         model_.IsDir(dir) ? model_.Names(dir) : std::vector<std::string>{};
     if (r < (forFolder ? 15 : 30) && !there.empty()) return OneOf(there);
+    static const char* const kBad[] = {"TOOLONGNAME", "BAD+NAME", "F1.LONG", "F1."};
+    if (r < (forFolder ? 19 : 34)) return kBad[Pick(4)];
     if (r < 50 || (forFolder && r < 85)) return "D" + std::to_string(Pick(4));
     static const char* const kExts[] = {"", ".BIN", ".TXT"};
     return "F" + std::to_string(Pick(6)) + kExts[Pick(3)];
@@ -319,7 +346,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       if (old->second.readOnly) return -1;
       old->second.bytes.clear();
     } else {
-      if (model_.TakeSlot(dir) != Model::Slot::Ok) return -1;
+      if (!ValidName(LeafOf(target)) || model_.TakeSlot(dir) != Model::Slot::Ok) return -1;
       model_.files[target] = {};
     }
     std::uint64_t room = std::uint64_t{model_.Free()} * model_.g.clusterBytes;
@@ -337,7 +364,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     if (!model_.IsDir(dir) || model_.IsDir(target)) return -1;
     auto old = model_.files.find(target);
     bool exists = old != model_.files.end();
-    if (exists && old->second.readOnly) return -1;
+    if (exists ? old->second.readOnly : !ValidName(LeafOf(target))) return -1;
     std::uint32_t needed = model_.ClustersFor(bytes.size());
     if (!exists && !model_.HasSlot(dir)) {
       if (dir.empty()) return kNoRoomBeside;
@@ -451,6 +478,8 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       }
     } else if (model_.IsDir(path) || readOnly) {
       expected = kErrPathFileAccess;
+    } else if (isNew && !ValidName(LeafOf(path))) {
+      expected = kErrBadFileName;
     } else if (isNew) {
       expected = model_.SlotCode(model_.TakeSlot(dir));
       if (expected == 0) model_.files[path] = {};
@@ -517,6 +546,8 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     if (mode == 2) {
       if (model_.IsDir(path) || readOnly) {
         expected = kErrPathFileAccess;
+      } else if (isNew && !ValidName(LeafOf(path))) {
+        expected = kErrBadFileName;
       } else {
         if (isNew) model_.TakeSlot(dir);
         model_.files[path].bytes = replacement;
@@ -570,6 +601,8 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     } else if (from == to) {
     } else if (model_.IsDir(to) || (model_.IsFile(to) && model_.files[to].readOnly)) {
       expected = kErrPathFileAccess;
+    } else if (!model_.IsFile(to) && !ValidName(LeafOf(to))) {
+      expected = kErrBadFileName;
     } else {
       if (!model_.IsFile(to) && toDir != ParentOf(from))
         expected = model_.SlotCode(model_.TakeSlot(toDir));
@@ -590,6 +623,8 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       expected = kErrPathNotFound;
     } else if (model_.Exists(path)) {
       expected = kErrPathFileAccess;
+    } else if (!ValidName(LeafOf(path))) {
+      expected = kErrBadFileName;
     } else if (model_.Free() == 0) {
       expected = kErrDiskFull;
     } else {
@@ -780,7 +815,45 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
                     .status,
                 0);
     }
+    if (Chance(40)) Foreign(image);
     InsertDisk('A', 1);
+  }
+
+  // Another system changes the disk while it is out of the drive: mtools makes a file or
+  // a folder, or deletes a file. Only where there is room to spare, so that the tools
+  // never meet a full disk.
+  void Foreign(const std::string& image) {
+    const std::string dir = OneOf(Dirs()), in = "-i " + Quoted(image) + " ";
+    const std::uint32_t kind = Pick(3);
+    if (kind == 2) {
+      std::vector<std::string> writable;
+      for (const auto& [path, file] : model_.files) {
+        if (!file.readOnly) writable.push_back(path);
+      }
+      if (writable.empty()) return;
+      std::string path = OneOf(writable);
+      Note("mdel " + Tools(path));
+      EXPECT_EQ(Shell("mdel " + in + Quoted(Tools(path))).status, 0);
+      model_.files.erase(path);
+      return;
+    }
+    if (!model_.HasSlot(dir) || model_.Free() < 4) return;
+    std::string path = Join(dir, "M" + std::to_string(++foreign_) + (kind == 0 ? ".DAT" : ""));
+    if (model_.Exists(path)) return;
+    if (kind == 1) {
+      Note("mmd " + Tools(path));
+      EXPECT_EQ(Shell("mmd " + in + Quoted(Tools(path))).status, 0);
+      model_.dirs[path] = 1;
+      return;
+    }
+    std::string bytes = RandomBytes(Pick((model_.Free() - 2) * model_.g.clusterBytes));
+    HostSource(bytes);
+    Note("mcopy -m (" + std::to_string(bytes.size()) + " bytes) " + Tools(path));
+    EXPECT_EQ(
+        Shell("mcopy -m " + in + Quoted(Host("c/SRC.BIN").string()) + " " + Quoted(Tools(path)))
+            .status,
+        0);
+    model_.files[path] = {bytes, false, sourceStamp_};
   }
 
   void Step() {
