@@ -716,8 +716,20 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       const std::string pattern = kPatterns[Pick(5)];
       EXPECT_EQ(Found(Dos(Join(dir, "*.*")), kAttrDirectory), Listed(dir, "*.*", true));
       EXPECT_EQ(Found(Dos(Join(dir, pattern)), 0), Listed(dir, pattern, false)) << pattern;
+      // A folder and a missing file are no files to read.
       EXPECT_EQ(FileExists(Dos(dir)), 0);
       EXPECT_EQ(FileExists(Dos(Join(dir, "NOPE.XYZ"))), 0);
+      int month = 0, day = 0, year = 0;
+      FileDate(Dos(Join(dir, "NOPE.XYZ")), month, day, year);
+      EXPECT_EQ(month, -1);
+      EXPECT_EQ(StatementCode([&] { TextFile(Dos(Join(dir, "NOPE.XYZ")), OpenMode::Input); }),
+                kErrFileNotFound);
+      if (!dir.empty()) {
+        FileDate(Dos(dir), month, day, year);
+        EXPECT_EQ(month, -1);
+        EXPECT_EQ(StatementCode([&] { TextFile(Dos(dir), OpenMode::Input); }), kErrPathFileAccess);
+        EXPECT_EQ(CopyFile(Dos(dir), "C:\\BACK.BIN"), 5);
+      }
     }
     for (const auto& [path, file] : model_.files) {
       SCOPED_TRACE("file " + Dos(path));
