@@ -74,23 +74,35 @@ struct Target {
   Located host;  // on a folder disk: where it goes, the writer, the scratch file
   FileWriter file;
   Scratch scratch;
+  bool hostExists = false;  // a safe copy's target is there, with this status
+  struct stat hostOld {};
+  ImageLocated imageAt;  // on an image: where it goes, and the writer
   std::unique_ptr<FatWriter> image;
 
   DosStatus Create(const std::string& path, const Source& source) {
     if (OnImage(path)) {
-      ImageLocated where;
-      DosStatus status = LocateOnImage(path, where);
+      DosStatus status = LocateOnImage(path, imageAt);
       if (status != DosStatus::Ok) return status;
-      return safe ? ReplaceImageFile(where, source.size, image, source.OnImageAt())
-                  : CreateImageFile(where, CreateMode::Truncate, false, image, source.OnImageAt());
+      return safe
+                 ? ReplaceImageFile(imageAt, source.size, image, source.OnImageAt())
+                 : CreateImageFile(imageAt, CreateMode::Truncate, false, image, source.OnImageAt());
     }
     DosStatus status = Locate(path, host);
     if (status != DosStatus::Ok) return status;
     if (!safe) return CreateLocated(host, CreateMode::Truncate, file);
-    bool exists = false;
-    struct stat st {};
-    status = ReplaceableTarget(host, exists, st);
+    status = ReplaceableTarget(host, hostExists, hostOld);
     return status == DosStatus::Ok ? OpenScratch(host, source.size, file, scratch) : status;
+  }
+  // A safe copy without room beside the file it replaces: whether it would fit in its
+  // place. What the copy took is let go first, as its room counts as free again.
+  bool FitsInPlace(std::uint64_t bytes) {
+    if (imageAt.disk != nullptr) {
+      image.reset();
+      return imageAt.entry.has_value() && RoomInPlace(imageAt, bytes);
+    }
+    scratch.Remove();
+    file.fd.Close();
+    return hostExists && corvane::FitsInPlace(host, bytes, hostOld);
   }
   DosStatus Write(const char* data, std::size_t count) {
     return image != nullptr ? image->Write(data, count) : file.Write(data, count);
@@ -123,10 +135,14 @@ int SourceCode(DosStatus status) {
   return static_cast<int>(own ? status : DosStatus::AccessDenied);
 }
 
-// The code of a failed copy: a safe one that found no room says so.
-int FailureCode(bool safe, DosStatus status) {
+// The code of a failed copy: a safe one that found no room says so, and whether the
+// copy would fit in the place of the file it replaces.
+int FailureCode(Target& target, DosStatus status, std::uint64_t bytes) {
   bool noRoom = status == DosStatus::DiskFull || status == DosStatus::DirectoryFull;
-  return safe && noRoom ? kNoRoomBeside : -1;
+  if (!target.safe || !noRoom) return -1;
+  bool exists =
+      target.imageAt.disk != nullptr ? target.imageAt.entry.has_value() : target.hostExists;
+  return !exists || target.FitsInPlace(bytes) ? kNoRoomBeside : kNoRoom;
 }
 
 int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe) {
@@ -136,7 +152,7 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe
   Target target;
   target.safe = safe;
   status = target.Create(targetPath, source);
-  if (status != DosStatus::Ok) return FailureCode(safe, status);
+  if (status != DosStatus::Ok) return FailureCode(target, status, source.size);
   char* buffer = StepBuffer();
   for (;;) {
     ssize_t got = source.Read(buffer, kStep);
@@ -144,12 +160,12 @@ int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe
         got < 0 ? DosStatus::AccessDenied : target.Write(buffer, static_cast<std::size_t>(got));
     if (status != DosStatus::Ok) {
       target.Stop();
-      return FailureCode(safe, status);
+      return FailureCode(target, status, source.size);
     }
     if (static_cast<std::size_t>(got) < kStep) break;
   }
   status = target.Finish(source);
-  return status == DosStatus::Ok ? 0 : FailureCode(safe, status);
+  return status == DosStatus::Ok ? 0 : FailureCode(target, status, source.size);
 }
 
 }  // namespace

@@ -78,6 +78,15 @@ DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes) {
   return disk.FreeClusters() < needed ? DosStatus::DiskFull : DosStatus::Ok;
 }
 
+bool RoomInPlace(const ImageLocated& where, std::uint64_t bytes) {
+  FatDisk& disk = *where.disk;
+  std::uint64_t clusterBytes = disk.Layout().ClusterBytes();
+  std::uint64_t have = disk.FreeClusters();
+  if (where.entry.has_value() && where.entry->cluster != 0)
+    have += disk.Chain(where.entry->cluster).size();
+  return have * clusterBytes >= bytes;
+}
+
 DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
                            std::unique_ptr<FatWriter>& out, const ImageLocated* notSameAs) {
   DosStatus status = Writable(where, notSameAs);

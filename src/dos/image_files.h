@@ -44,6 +44,9 @@ DosStatus ReplaceImageFile(const ImageLocated& where, std::uint64_t bytes,
                            const ImageLocated* notSameAs = nullptr);
 // Whether the disk has room for a copy of `bytes` bytes beside the located file.
 DosStatus RoomBeside(const ImageLocated& where, std::uint64_t bytes);
+// Whether a copy of `bytes` bytes would fit in the place of the located file, its
+// clusters counted as free.
+bool RoomInPlace(const ImageLocated& where, std::uint64_t bytes);
 
 // The FAT time and date of the host's clock now.
 void DosTimeNow(std::uint16_t& time, std::uint16_t& date);

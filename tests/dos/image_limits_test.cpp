@@ -67,6 +67,55 @@ TEST_F(ImageLimitsTest, AFullDiskStopsExactlyWhereItsFreeClustersEnd) {
   }
 }
 
+// A safe copy without room beside the file it would replace tells whether it would fit
+// in its place (kNoRoomBeside: copying in place is worth asking for) or not (kNoRoom),
+// onto an image and from one onto a floppy of folders, and changes nothing either way.
+TEST_F(ImageLimitsTest, ASafeCopyWithoutRoomTellsWhetherItWouldFitInPlace) {
+  struct Case {
+    const char* source;
+    const char* target;
+    std::uint32_t newClusters;  // the old file has 100, and 10 more are free
+    int expected;
+  } cases[] = {
+      {"C:\\NEW.BIN", "A:\\OLD.BIN", 120, kNoRoom},
+      {"C:\\NEW.BIN", "A:\\OLD.BIN", 105, kNoRoomBeside},
+      {"A:\\NEW.BIN", "A:\\OLD.BIN", 120, kNoRoom},
+      {"A:\\NEW.BIN", "A:\\OLD.BIN", 105, kNoRoomBeside},
+      {"A:\\NEW.BIN", "B:\\OLD.BIN", 120, kNoRoom},
+      {"A:\\NEW.BIN", "B:\\OLD.BIN", 105, kNoRoomBeside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.source) + " -> " + c.target + " " + std::to_string(c.newClusters));
+    for (const char* folder : {"a", "b"}) {
+      fs::remove_all(Host(folder));
+      MakeFolder(folder);
+    }
+    Mount({{'C', "c", false, false, 1440},
+           {'A', "a", false, true, 360, DiskKind::Images},
+           {'B', "b", false, true, 360, DiskKind::Folders}});
+    const std::uint32_t cluster = 1024;
+    const std::string drive(c.target, 2);
+    MakeFile("c/OLD.BIN", 100 * cluster, 'o');
+    MakeFile("c/NEW.BIN", c.newClusters * cluster, 'n');
+    ASSERT_EQ(CopyFile("C:\\OLD.BIN", c.target), 0);
+    if (c.source[0] == 'A') {
+      ASSERT_EQ(CopyFile("C:\\NEW.BIN", c.source), 0);
+    }
+    DiskFreeSpace(drive, free, total, bytes, sectors);
+    ASSERT_EQ(ClusterBytes(), cluster);
+    MakeFile("c/FILL.BIN", (free - 10u) * cluster, 'f');
+    ASSERT_EQ(CopyFile("C:\\FILL.BIN", drive + "\\FILL.BIN"), 0);
+
+    EXPECT_EQ(SafeCopyFile(c.source, c.target), c.expected);
+    DiskFreeSpace(drive, free, total, bytes, sectors);
+    EXPECT_EQ(free, 10);
+    ASSERT_EQ(CopyFile(c.target, "C:\\BACK.BIN"), 0);
+    EXPECT_EQ(Contents("c/BACK.BIN"), Contents("c/OLD.BIN"));
+    // What it says of the copy in place holds.
+    EXPECT_EQ(CopyFile(c.source, c.target), c.expected == kNoRoomBeside ? 0 : -1);
+  }
+}
+
 TEST_F(ImageLimitsTest, TheRootHoldsItsFixedNumberOfEntries) {
   struct Case {
     int sizeKB;

@@ -33,16 +33,27 @@ bool HaveFatTools() {
   return Shell("command -v mformat mcopy mdir mmd mattrib fsck.fat mkfs.fat").status == 0;
 }
 
-std::vector<std::string> FsckFindings(const std::string& image) {
-  std::vector<std::string> findings;
+FsckReport Fsck(const std::string& image) {
+  FsckReport report;
   std::istringstream lines(Shell("fsck.fat -n " + Quoted(image)).output);
   for (std::string line; std::getline(lines, line);) {
+    // The summary: "IMAGE: 3 files, 12/2847 clusters".
+    std::size_t files = line.find(" files, ");
+    if (files != std::string::npos) {
+      std::istringstream counts(line.substr(files + 8));
+      char slash = 0;
+      if (!(counts >> report.usedClusters >> slash >> report.totalClusters) || slash != '/')
+        report.usedClusters = report.totalClusters = -1;
+    }
     bool routine = line.empty() || line.rfind("fsck.fat ", 0) == 0 ||
-                   line == "Leaving filesystem unchanged." ||
-                   line.find(" files, ") != std::string::npos;
-    if (!routine) findings.push_back(line);
+                   line == "Leaving filesystem unchanged." || files != std::string::npos;
+    if (!routine) report.findings.push_back(line);
   }
-  return findings;
+  return report;
+}
+
+std::vector<std::string> FsckFindings(const std::string& image) {
+  return Fsck(image).findings;
 }
 
 bool OnlyLostClusters(const std::vector<std::string>& findings) {

@@ -20,6 +20,14 @@ std::string Quoted(const std::string& text);
 
 // What `fsck.fat -n` reports beyond its banner and its summary: empty for a clean image.
 std::vector<std::string> FsckFindings(const std::string& image);
+// The same, with the clusters its summary counts as used and as the disk's (-1 when it
+// gives no summary).
+struct FsckReport {
+  std::vector<std::string> findings;
+  long usedClusters = -1;
+  long totalClusters = -1;
+};
+FsckReport Fsck(const std::string& image);
 // Whether the findings are at most clusters that no file owns.
 bool OnlyLostClusters(const std::vector<std::string>& findings);
 
