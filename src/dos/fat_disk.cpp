@@ -98,6 +98,11 @@ const std::uint8_t* FatDisk::Read(std::uint64_t offset, std::size_t count) {
 }
 
 void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
+  Store(offset, data, count, nullptr);
+}
+
+void FatDisk::Store(std::uint64_t offset, const void* data, std::size_t count,
+                    const std::uint8_t* before) {
   if (!writable_) ThrowCritical(kErrPermissionDenied, drive_);
   if (offset > layout_.UsedBytes() || count > layout_.UsedBytes() - offset ||
       offset + count > size_) {
@@ -110,6 +115,11 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
   if (offset % sector != 0) Load(first * sector, sector);
   if ((offset + count) % sector != 0) Load(last * sector, sector);
   for (std::uint64_t s = first; s <= last; ++s) loaded_[s] = true;
+  std::vector<std::uint8_t> old;
+  if (fd_.Ok() && before == nullptr) {
+    old.assign(bytes_.get() + offset, bytes_.get() + offset + count);
+    before = old.data();
+  }
   std::memmove(bytes_.get() + offset, data, count);
   if (!fd_.Ok()) return;
   const std::uint8_t* from = bytes_.get() + offset;
@@ -118,9 +128,22 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
     ssize_t n =
         sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Failed(errno);
-    if (n <= 0) Damaged();
+    if (n <= 0) {
+      int error = errno;
+      Unwrite(offset + done, count - done, before + done);
+      if (n < 0) Failed(error);
+      Damaged();
+    }
     done += static_cast<std::size_t>(n);
+  }
+}
+
+void FatDisk::Unwrite(std::uint64_t offset, std::size_t count, const std::uint8_t* before) {
+  // The first FAT is the FAT in memory: its changes stay marked to be written.
+  const std::uint64_t fatStart = layout_.FatOffset(0);
+  const std::uint64_t fatEnd = fatStart + std::uint64_t{layout_.fatSectors} * layout_.sectorBytes;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (offset + i < fatStart || offset + i >= fatEnd) bytes_[offset + i] = before[i];
   }
 }
 
@@ -163,8 +186,13 @@ void FatDisk::SetNext(std::uint16_t cluster, std::uint16_t value) {
 void FatDisk::WriteFat() {
   if (dirtyHigh_ == dirtyLow_) return;
   std::size_t low = dirtyLow_, high = dirtyHigh_;
-  dirtyLow_ = dirtyHigh_ = 0;
-  if (layout_.fatCount == 1) return Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
+  // The changes stay marked until they are on the disk: a write that failed leaves them
+  // for the next one.
+  if (layout_.fatCount == 1) {
+    Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
+    dirtyLow_ = dirtyHigh_ = 0;
+    return;
+  }
   // Both copies in one write, from the change in the first to the change in the second
   // (the second made equal to the first on the way): whenever the program stops, the
   // two FATs agree.
@@ -172,6 +200,7 @@ void FatDisk::WriteFat() {
   std::vector<std::uint8_t> span(fat_ + low, fat_ + fatBytes);
   span.insert(span.end(), fat_, fat_ + high);
   Write(layout_.FatOffset(0) + low, span.data(), span.size());
+  dirtyLow_ = dirtyHigh_ = 0;
 }
 
 void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t count) {
@@ -183,12 +212,15 @@ void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t co
     return Write(offset, data, count);
   }
   std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
-  Load(start, static_cast<std::size_t>(offset + count - start));
+  const auto span = static_cast<std::size_t>(offset + count - start);
+  Load(start, span);
+  // What a failed write must leave in memory as the disk still has it.
+  std::vector<std::uint8_t> before(bytes_.get() + start, bytes_.get() + start + span);
   // The second FAT made equal to the first, the bytes put in place, all in one write.
   if (layout_.fatCount == 2) std::memcpy(bytes_.get() + layout_.FatOffset(1), fat_, fatBytes);
   std::memmove(bytes_.get() + offset, data, count);
+  Store(start, bytes_.get() + start, span, before.data());
   dirtyLow_ = dirtyHigh_ = 0;
-  Write(start, bytes_.get() + start, static_cast<std::size_t>(offset + count - start));
 }
 
 std::uint16_t FatDisk::FreeCluster(std::uint16_t after) const {
