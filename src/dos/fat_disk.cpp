@@ -98,11 +98,6 @@ const std::uint8_t* FatDisk::Read(std::uint64_t offset, std::size_t count) {
 }
 
 void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
-  Store(offset, data, count, nullptr);
-}
-
-void FatDisk::Store(std::uint64_t offset, const void* data, std::size_t count,
-                    const std::uint8_t* before) {
   if (!writable_) ThrowCritical(kErrPermissionDenied, drive_);
   if (offset > layout_.UsedBytes() || count > layout_.UsedBytes() - offset ||
       offset + count > size_) {
@@ -114,37 +109,25 @@ void FatDisk::Store(std::uint64_t offset, const void* data, std::size_t count,
   std::uint64_t first = offset / sector, last = (offset + count - 1) / sector;
   if (offset % sector != 0) Load(first * sector, sector);
   if ((offset + count) % sector != 0) Load(last * sector, sector);
-  for (std::uint64_t s = first; s <= last; ++s) loaded_[s] = true;
-  std::vector<std::uint8_t> old;
-  if (fd_.Ok() && before == nullptr) {
-    old.assign(bytes_.get() + offset, bytes_.get() + offset + count);
-    before = old.data();
-  }
-  std::memmove(bytes_.get() + offset, data, count);
-  if (!fd_.Ok()) return;
-  const std::uint8_t* from = bytes_.get() + offset;
+  // The disk first, memory after: a write that fails leaves memory as the disk has it,
+  // so that no later write carries there what this one did not. Sectors that memory
+  // had not loaded stay so, to be read from the disk again.
+  const auto* from = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
-  while (done < count) {
+  while (fd_.Ok() && done < count) {
     ssize_t n =
         sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       int error = errno;
-      Unwrite(offset + done, count - done, before + done);
+      std::memmove(bytes_.get() + offset, from, done);
       if (n < 0) Failed(error);
       Damaged();
     }
     done += static_cast<std::size_t>(n);
   }
-}
-
-void FatDisk::Unwrite(std::uint64_t offset, std::size_t count, const std::uint8_t* before) {
-  // The first FAT is the FAT in memory: its changes stay marked to be written.
-  const std::uint64_t fatStart = layout_.FatOffset(0);
-  const std::uint64_t fatEnd = fatStart + std::uint64_t{layout_.fatSectors} * layout_.sectorBytes;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (offset + i < fatStart || offset + i >= fatEnd) bytes_[offset + i] = before[i];
-  }
+  std::memmove(bytes_.get() + offset, from, count);
+  for (std::uint64_t s = first; s <= last; ++s) loaded_[s] = true;
 }
 
 void FatDisk::WriteZeros(std::uint64_t offset, std::size_t count) {
@@ -214,12 +197,12 @@ void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t co
   std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
   const auto span = static_cast<std::size_t>(offset + count - start);
   Load(start, span);
-  // What a failed write must leave in memory as the disk still has it.
-  std::vector<std::uint8_t> before(bytes_.get() + start, bytes_.get() + start + span);
-  // The second FAT made equal to the first, the bytes put in place, all in one write.
-  if (layout_.fatCount == 2) std::memcpy(bytes_.get() + layout_.FatOffset(1), fat_, fatBytes);
-  std::memmove(bytes_.get() + offset, data, count);
-  Store(start, bytes_.get() + start, span, before.data());
+  // The second FAT made equal to the first, the bytes put in place, all in one write;
+  // memory takes them only once they are on the disk.
+  std::vector<std::uint8_t> bytes(bytes_.get() + start, bytes_.get() + start + span);
+  if (layout_.fatCount == 2) std::memcpy(&bytes[layout_.FatOffset(1) - start], fat_, fatBytes);
+  std::memcpy(&bytes[offset - start], data, count);
+  Write(start, bytes.data(), span);
   dirtyLow_ = dirtyHigh_ = 0;
 }
 

@@ -64,12 +64,6 @@ class FatDisk {
   void LoadFat();
   [[noreturn]] void Failed(int error) const;  // a host call on the image failed
   void Load(std::uint64_t offset, std::size_t count);
-  // Write's work; `before`: what the bytes were, when the caller has changed them in
-  // memory already (nullptr: as memory holds them now).
-  void Store(std::uint64_t offset, const void* data, std::size_t count, const std::uint8_t* before);
-  // After a failed write, the bytes it did not write are in memory as the disk still
-  // has them, so that no later write carries them there.
-  void Unwrite(std::uint64_t offset, std::size_t count, const std::uint8_t* before);
 
   Fd fd_;
   char drive_ = 0;
