@@ -109,19 +109,25 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
   std::uint64_t first = offset / sector, last = (offset + count - 1) / sector;
   if (offset % sector != 0) Load(first * sector, sector);
   if ((offset + count) % sector != 0) Load(last * sector, sector);
-  for (std::uint64_t s = first; s <= last; ++s) loaded_[s] = true;
-  std::memmove(bytes_.get() + offset, data, count);
-  if (!fd_.Ok()) return;
-  const std::uint8_t* from = bytes_.get() + offset;
+  // The disk first, memory after: a write that fails leaves memory as the disk has it,
+  // so that no later write carries there what this one did not. Sectors that memory
+  // had not loaded stay so, to be read from the disk again.
+  const auto* from = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
-  while (done < count) {
+  while (fd_.Ok() && done < count) {
     ssize_t n =
         sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Failed(errno);
-    if (n <= 0) Damaged();
+    if (n <= 0) {
+      int error = errno;
+      std::memmove(bytes_.get() + offset, from, done);
+      if (n < 0) Failed(error);
+      Damaged();
+    }
     done += static_cast<std::size_t>(n);
   }
+  std::memmove(bytes_.get() + offset, from, count);
+  for (std::uint64_t s = first; s <= last; ++s) loaded_[s] = true;
 }
 
 void FatDisk::WriteZeros(std::uint64_t offset, std::size_t count) {
@@ -163,8 +169,13 @@ void FatDisk::SetNext(std::uint16_t cluster, std::uint16_t value) {
 void FatDisk::WriteFat() {
   if (dirtyHigh_ == dirtyLow_) return;
   std::size_t low = dirtyLow_, high = dirtyHigh_;
-  dirtyLow_ = dirtyHigh_ = 0;
-  if (layout_.fatCount == 1) return Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
+  // The changes stay marked until they are on the disk: a write that failed leaves them
+  // for the next one.
+  if (layout_.fatCount == 1) {
+    Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
+    dirtyLow_ = dirtyHigh_ = 0;
+    return;
+  }
   // Both copies in one write, from the change in the first to the change in the second
   // (the second made equal to the first on the way): whenever the program stops, the
   // two FATs agree.
@@ -172,6 +183,7 @@ void FatDisk::WriteFat() {
   std::vector<std::uint8_t> span(fat_ + low, fat_ + fatBytes);
   span.insert(span.end(), fat_, fat_ + high);
   Write(layout_.FatOffset(0) + low, span.data(), span.size());
+  dirtyLow_ = dirtyHigh_ = 0;
 }
 
 void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t count) {
@@ -183,12 +195,15 @@ void FatDisk::WriteFatAnd(std::uint64_t offset, const void* data, std::size_t co
     return Write(offset, data, count);
   }
   std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
-  Load(start, static_cast<std::size_t>(offset + count - start));
-  // The second FAT made equal to the first, the bytes put in place, all in one write.
-  if (layout_.fatCount == 2) std::memcpy(bytes_.get() + layout_.FatOffset(1), fat_, fatBytes);
-  std::memmove(bytes_.get() + offset, data, count);
+  const auto span = static_cast<std::size_t>(offset + count - start);
+  Load(start, span);
+  // The second FAT made equal to the first, the bytes put in place, all in one write;
+  // memory takes them only once they are on the disk.
+  std::vector<std::uint8_t> bytes(bytes_.get() + start, bytes_.get() + start + span);
+  if (layout_.fatCount == 2) std::memcpy(&bytes[layout_.FatOffset(1) - start], fat_, fatBytes);
+  std::memcpy(&bytes[offset - start], data, count);
+  Write(start, bytes.data(), span);
   dirtyLow_ = dirtyHigh_ = 0;
-  Write(start, bytes_.get() + start, static_cast<std::size_t>(offset + count - start));
 }
 
 std::uint16_t FatDisk::FreeCluster(std::uint16_t after) const {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <random>
@@ -16,6 +17,7 @@
 #include "restore/restore.h"
 #include "shell/recovery.h"
 #include "state.h"
+#include "support/fat_tools.h"
 #include "support/headless.h"
 #include "ui/input.h"
 
@@ -77,6 +79,10 @@ class TrustCase {
   TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_) {
     world_.tag = "seed " + std::to_string(seed);
     world_.findings = &findings;
+    // Drawn apart from the case's own draws, so that a case on folders stays the case
+    // it was before images were drawn.
+    static const bool tools = HaveFatTools();
+    images_ = std::mt19937(seed ^ 0x5bd1e995u)() % 2 == 1 && tools;
   }
   TrustCaseStats Run();
 
@@ -84,6 +90,12 @@ class TrustCase {
   int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   bool Chance(int percent) { return Roll(100) < percent; }
   fs::path Root() const { return dir_.path(); }
+  // Where the case sees the files of a floppy disk: the disk's own folder, or for an
+  // image the tree that mcopy took out of it (and that PressImages puts into it).
+  fs::path DiskDir(int disk) const {
+    return Root() / (images_ ? "AX" : "A") / DiskFolderName(disk);
+  }
+  fs::path ImageOf(int disk) const { return Root() / "A" / (DiskFolderName(disk) + ".IMG"); }
 
   void MakeTree();
   Version NewVersion(const Source& source, std::time_t earliest);
@@ -97,6 +109,10 @@ class TrustCase {
   void BetweenBackups();
   void RestoreAll();
   void ListPlaces();
+  void PressImages();
+  void TakeOutImages();
+  void JudgeImages();
+  void RemoveCopy(const Place& place, const fs::path& copy);
 
   std::mt19937 rng_;
   AnsweringHost host_;
@@ -106,6 +122,10 @@ class TrustCase {
   enum class Destination { FloppyRoot, FloppyFolder, FixedFolder } destination_{};
   std::string destinationText_;
   bool verify_ = false;
+  bool images_ = false;  // A: holds FAT12 images rather than folders
+  // A host call failed while a disk was written: it may hold clusters no file owns, as a
+  // stop there leaves them (and no later write freed them).
+  bool lostAllowed_ = false;
 };
 
 std::size_t TrustCase::RandomSize() {
@@ -132,6 +152,7 @@ Version TrustCase::NewVersion(const Source& source, std::time_t earliest) {
   }
   // Dates a day apart at least, so a restore tells the later version by its day.
   v.time = earliest + 86400 * (2 + Roll(300)) + Roll(86400);
+  if (images_) v.time -= v.time % 2;  // what a FAT entry can hold
   return v;
 }
 
@@ -167,7 +188,7 @@ void TrustCase::Keep(const fs::path& file, const std::string& bytes, bool dated)
 
 // The user's own files where the backup goes: they must all stay as they are.
 void TrustCase::MakeUserFiles() {
-  const fs::path disk1 = Root() / "A" / "DISK01";
+  const fs::path disk1 = DiskDir(1);
   fs::create_directories(disk1);
   fs::path dest = destination_ == Destination::FixedFolder    ? Root() / "D" / "BK"
                   : destination_ == Destination::FloppyFolder ? disk1 / "BK"
@@ -181,7 +202,7 @@ void TrustCase::MakeUserFiles() {
     if (s.name != "FILELIST.CRV") Keep(dest / s.name, "not a copy: the user's own " + s.name);
   }
   if (Chance(40)) Keep(disk1 / "NOTES.TXT", "the user's notes");
-  if (Chance(30)) Keep(Root() / "A" / "DISK02" / "OLD.DAT", std::string(3000, 'o'));
+  if (Chance(30)) Keep(DiskDir(2) / "OLD.DAT", std::string(3000, 'o'));
   if (destination_ != Destination::FixedFolder && Chance(15)) {
     // A root directory with only a few free entries.
     int used = 0;
@@ -219,8 +240,8 @@ void TrustCase::MapDosNames(const std::string& dosDir, const fs::path& hostDir) 
 void TrustCase::ListPlaces() {
   world_.places.clear();
   for (int d = 1; d <= 99; ++d) {
-    fs::path disk = Root() / "A" / DiskFolderName(d);
-    if (!fs::exists(disk)) continue;
+    fs::path disk = DiskDir(d);
+    if (!fs::exists(images_ ? ImageOf(d) : disk)) continue;
     world_.places.push_back({disk, "A:\\", d});
     if (destination_ == Destination::FloppyFolder)
       world_.places.push_back({disk / "BK", "A:\\BK\\", d});
@@ -260,6 +281,8 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   world_.faultStuck = struck && sticky;
   for (const std::string& path : host_.failedPaths) world_.failedEver.insert(path);
   const bool completed = !unhandled && ScreenRow(19).find("100% finished.") != std::string::npos;
+  lostAllowed_ = lostAllowed_ || struck;
+  TakeOutImages();
   ListPlaces();
   world_.CheckKept();
   world_.CheckCatalogues();
@@ -315,7 +338,7 @@ void TrustCase::BetweenBackups() {
       bool users = false;
       for (const Kept& k : world_.kept) users = users || k.host == entry.path();
       if (users) continue;
-      fs::remove(entry.path());
+      RemoveCopy(place, entry.path());
       world_.deletedByUser.insert(entry.path());
       for (const auto& [path, stored] : HostRecords(place.host / "FILELIST.CRV"))
         if (stored == name)
@@ -345,6 +368,57 @@ void TrustCase::RestoreAll() {
     }
   }
   world_.CheckRestored(Root() / "C");
+  JudgeImages();
+}
+
+// The disks the user had before the backups, made from their trees by mformat and mcopy.
+void TrustCase::PressImages() {
+  if (!images_) return;
+  FlushDisks();
+  for (int d = 1; d <= 99; ++d) {
+    if (!fs::is_directory(DiskDir(d))) continue;
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(DiskDir(d)))
+      entries.push_back(entry.path().string());
+    if (!MformatBlank(ImageOf(d), floppy_.sizeKB) || !McopyIn(ImageOf(d), entries))
+      world_.Find("test could not make the image", ImageOf(d).string());
+  }
+}
+
+// The trees of the images afresh, for the checks that read the disks' files.
+void TrustCase::TakeOutImages() {
+  if (!images_) return;
+  JudgeImages();
+  fs::remove_all(Root() / "AX");
+  for (int d = 1; d <= 99; ++d)
+    if (fs::exists(ImageOf(d)) && !McopyTreeOut(ImageOf(d), DiskDir(d)))
+      world_.Find("mcopy cannot take out the image", ImageOf(d).string());
+}
+
+// Every image as fsck.fat finds it: clean, but for clusters no file owns after a failed
+// host call.
+void TrustCase::JudgeImages() {
+  if (!images_) return;
+  FlushDisks();
+  for (int d = 1; d <= 99; ++d) {
+    if (!fs::exists(ImageOf(d))) continue;
+    std::vector<std::string> findings = FsckFindings(ImageOf(d));
+    if (findings.empty() || (lostAllowed_ && OnlyLostClusters(findings))) continue;
+    std::string detail = ImageOf(d).filename().string() + ":";
+    for (const std::string& line : findings) detail += " " + line;
+    world_.Find("image not clean", detail);
+  }
+}
+
+// The user deletes a copy: on an image with mdel, and from its tree.
+void TrustCase::RemoveCopy(const Place& place, const fs::path& copy) {
+  if (images_ && place.disk != 0) {
+    std::string dos = "::/" + place.dos.substr(3) + copy.filename().string();
+    std::replace(dos.begin(), dos.end(), '\\', '/');
+    FlushDisks();
+    if (!Mdel(ImageOf(place.disk), dos)) world_.Find("mdel failed", ImageOf(place.disk).string());
+  }
+  fs::remove(copy);
 }
 
 TrustCaseStats TrustCase::Run() {
@@ -358,11 +432,12 @@ TrustCaseStats TrustCase::Run() {
                      : destination_ == Destination::FloppyFolder ? "A:\\BK"
                                                                  : "D:\\BK";
   verify_ = Chance(50);
-  world_.tag += " (" + std::to_string(floppy_.sizeKB) + " KB, " + destinationText_ +
-                (verify_ ? ", asked" : "") + ")";
+  world_.tag += " (" + std::to_string(floppy_.sizeKB) + (images_ ? " KB images, " : " KB, ") +
+                destinationText_ + (verify_ ? ", asked" : "") + ")";
   MakeTree();
   MountDrives({DriveSpec{'C', (Root() / "C").string()},
-               DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB},
+               DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB,
+                         images_ ? DiskKind::Images : DiskKind::Folders},
                DriveSpec{'D', (Root() / "D").string()}},
               (Root() / "C").string());
   M.dos.settleNs = 0;
@@ -370,6 +445,7 @@ TrustCaseStats TrustCase::Run() {
   for (const Source& s : world_.sources)
     world_.kept.push_back({s.host, s.versions[0].bytes, s.versions[0].time});
   MakeUserFiles();
+  PressImages();
   host_.floppy = destination_ == Destination::FixedFolder ? 0 : 'A';
   host_.changePercent = 8;
   for (int run = 0, runs = 1 + Roll(2); run < runs; ++run) {

@@ -1,9 +1,11 @@
 #pragma once
 // One random case of the backup's two promises. A source tree (long names, names that
 // clash by case, sizes from 0 to more than a disk), a floppy drive of a random size
-// holding some of the user's own files, a destination (a floppy's root, a folder on
-// the floppies, a folder on a fixed disk); one or two backups answered at random, with
-// disk changes at waiting polls and one host call made to fail. After each backup:
+// holding some of the user's own files (its disks host folders, or in about half the
+// cases FAT12 images that mtools fills and reads and fsck.fat must find clean), a
+// destination (a floppy's root, a folder on the floppies, a folder on a fixed disk);
+// one or two backups answered at random, with disk changes at waiting polls and one
+// host call made to fail. After each backup:
 // nothing of the user's is destroyed, and every catalogue record names a complete copy
 // of its file on that disk unless the user was shown a failure for the file. At the
 // end every disk is restored into an emptied tree, which must then hold what was

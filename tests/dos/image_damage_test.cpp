@@ -305,5 +305,66 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
   }
 }
 
+// A host call that fails once leaves the disk as the program then goes on to see it:
+// what it writes next never carries bytes of the write that failed (an entry whose
+// clusters went back to the free ones), so the disk stays whole but for lost clusters.
+TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
+  const std::string base = BaseImage();
+  MakeFile("c/BIG.BIN", 20000, 'g');
+  MakeFile("c/SMALL.TXT", 700, 's');
+  const std::string a = Contents("c/A.TXT"), b = Contents("c/B.TXT");
+  const std::string small = Contents("c/SMALL.TXT");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a new file", [] { CopyFile("C:\\BIG.BIN", "A:\\BIG.BIN"); }},
+      {"a new file beside", [] { SafeCopyFile("C:\\BIG.BIN", "A:\\NEW.BIN"); }},
+      {"a file replaced beside", [] { SafeCopyFile("C:\\BIG.BIN", "A:\\SUB\\B.TXT"); }},
+      {"a text file appended",
+       [] {
+         TextFile out("A:\\C.TXT", OpenMode::Append);
+         out.Write(std::string(3000, 'r'));
+         out.Close();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+    };
+    fresh();
+    sys::ResetCalls();
+    c.change();
+    const std::uint64_t calls = sys::Calls();
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(n);
+      fresh();
+      sys::FailCall(n, EIO);
+      try {
+        c.change();
+      } catch (const DosFailure&) {
+      }
+      sys::FailCall(0, 0);
+      // What follows on the same disk, in the same run.
+      try {
+        CopyFile("C:\\SMALL.TXT", "A:\\AFTER.TXT");
+        CopyFile("C:\\SMALL.TXT", "A:\\SUB\\AFTER.TXT");
+      } catch (const DosFailure& failure) {
+        ADD_FAILURE() << "after the failure: " << failure.what();
+      }
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      EXPECT_EQ(testing::McopyOut(Image(), "::/A.TXT"), a);
+      EXPECT_EQ(testing::McopyOut(Image(), "::/AFTER.TXT"), small);
+      EXPECT_EQ(testing::McopyOut(Image(), "::/SUB/AFTER.TXT"), small);
+      std::string nowB = testing::McopyOut(Image(), "::/SUB/B.TXT");
+      EXPECT_TRUE(nowB == b || nowB == std::string(20000, 'g')) << nowB.size() << " bytes";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace corvane

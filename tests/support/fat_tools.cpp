@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace corvane::testing {
@@ -82,6 +83,33 @@ std::vector<std::string> MdirNames(const std::string& image, const std::string& 
 
 std::string McopyOut(const std::string& image, const std::string& path) {
   return Shell("mcopy -n -i " + Quoted(image) + " " + Quoted(path) + " -", false).output;
+}
+
+bool McopyTreeOut(const std::string& image, const std::string& into) {
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(into).parent_path(), error);
+  // The root copied as a whole becomes `into`, made afresh.
+  std::filesystem::remove_all(into, error);
+  return Shell("mcopy -s -m -n -i " + Quoted(image) + " ::/ " + Quoted(into)).status == 0;
+}
+
+bool McopyIn(const std::string& image, const std::vector<std::string>& hostPaths,
+             const std::string& dir) {
+  if (hostPaths.empty()) return true;
+  std::string command = "mcopy -s -m -i " + Quoted(image);
+  for (const std::string& path : hostPaths) command += " " + Quoted(path);
+  return Shell(command + " " + Quoted(dir)).status == 0;
+}
+
+bool MformatBlank(const std::string& image, int sizeKB) {
+  std::error_code ignored;
+  std::filesystem::remove(image, ignored);
+  return Shell("mformat -C -f " + std::to_string(sizeKB) + " -i " + Quoted(image) + " ::").status ==
+         0;
+}
+
+bool Mdel(const std::string& image, const std::string& path) {
+  return Shell("mdel -i " + Quoted(image) + " " + Quoted(path)).status == 0;
 }
 
 }  // namespace corvane::testing

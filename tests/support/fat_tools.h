@@ -35,5 +35,16 @@ bool OnlyLostClusters(const std::vector<std::string>& findings);
 std::vector<std::string> MdirNames(const std::string& image, const std::string& dir = "::/");
 // A file of an image as `mcopy` extracts it.
 std::string McopyOut(const std::string& image, const std::string& path);
+// Every file and folder of an image into the host folder `into` (made afresh), with
+// their times; false when mcopy fails.
+bool McopyTreeOut(const std::string& image, const std::string& into);
+// Host files and folders (with all they hold) into a folder of an image, with their
+// times.
+bool McopyIn(const std::string& image, const std::vector<std::string>& hostPaths,
+             const std::string& dir = "::/");
+// A blank image of this size made by mformat (over any file there).
+bool MformatBlank(const std::string& image, int sizeKB);
+// Removes a file of an image, as `mdel` does.
+bool Mdel(const std::string& image, const std::string& path);
 
 }  // namespace corvane::testing
