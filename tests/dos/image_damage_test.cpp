@@ -46,6 +46,28 @@ void SetFat(std::string& image, const FatLayout& l, std::uint16_t cluster, std::
   testing::SetFat(At(image, 0), l, cluster, value);
 }
 
+// Makes the change once on a fresh disk to count its host calls, then again from a
+// fresh disk with each of those calls failing in turn (and, `sticky`, every call after
+// it), checking what is left each time.
+void EachCallFailing(const std::function<void()>& fresh, const std::function<void()>& change,
+                     bool sticky, const std::function<void()>& check) {
+  fresh();
+  sys::ResetCalls();
+  change();
+  const std::uint64_t calls = sys::Calls();
+  for (std::uint64_t n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    fresh();
+    sys::FailCall(n, EIO, sticky);
+    try {
+      change();
+    } catch (const DosFailure&) {
+    }
+    sys::FailCall(0, 0);
+    check();
+  }
+}
+
 class ImageDamageTest : public ImageTest {
  protected:
   // A 360 KB disk of the program's own: A.TXT of three clusters and C.TXT in the root,
@@ -275,19 +297,7 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
       MountImages(360);
       c.prepare();
     };
-    fresh();
-    sys::ResetCalls();
-    c.change();
-    const std::uint64_t calls = sys::Calls();
-    for (std::uint64_t n = 1; n <= calls; ++n) {
-      SCOPED_TRACE(n);
-      fresh();
-      sys::FailCall(n, EIO, true);
-      try {
-        c.change();
-      } catch (const DosFailure&) {
-      }
-      sys::FailCall(0, 0);
+    EachCallFailing(fresh, c.change, true, [&] {
       EjectDisk('A');
       std::vector<std::string> findings = FsckFindings(Image());
       EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
@@ -301,7 +311,7 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
         EXPECT_TRUE(std::find(allowed.begin(), allowed.end(), now) != allowed.end())
             << path << " holds " << now.size() << " bytes";
       }
-    }
+    });
   }
 }
 
@@ -334,19 +344,7 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
       std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
       MountImages(360);
     };
-    fresh();
-    sys::ResetCalls();
-    c.change();
-    const std::uint64_t calls = sys::Calls();
-    for (std::uint64_t n = 1; n <= calls; ++n) {
-      SCOPED_TRACE(n);
-      fresh();
-      sys::FailCall(n, EIO);
-      try {
-        c.change();
-      } catch (const DosFailure&) {
-      }
-      sys::FailCall(0, 0);
+    EachCallFailing(fresh, c.change, false, [&] {
       // What follows on the same disk, in the same run.
       try {
         CopyFile("C:\\SMALL.TXT", "A:\\AFTER.TXT");
@@ -362,7 +360,7 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
       EXPECT_EQ(testing::McopyOut(Image(), "::/SUB/AFTER.TXT"), small);
       std::string nowB = testing::McopyOut(Image(), "::/SUB/B.TXT");
       EXPECT_TRUE(nowB == b || nowB == std::string(20000, 'g')) << nowB.size() << " bytes";
-    }
+    });
   }
 }
 
