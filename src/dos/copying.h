@@ -3,6 +3,7 @@
 // target.
 #include <string>
 
+#include "dos/dos.h"
 #include "dos/host_io.h"
 #include "dos/writing.h"
 
@@ -20,5 +21,14 @@ DosStatus CopyContents(int in, std::uint64_t size, FileWriter& out);
 
 // Gives the target the source's modification time: false when the host refused.
 bool DateLikeSource(const FileWriter& out, const struct stat& source);
+
+// What a safe copy that failed answers: -1, unless the disk had no room; then
+// kNoRoomBeside where it replaces no file or would fit in the file's place, and kNoRoom
+// where it would not. `fitsInPlace` is asked only for a file replaced.
+template <class FitsInPlace>
+int SafeCopyFailure(DosStatus failure, bool replaces, FitsInPlace fitsInPlace) {
+  if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
+  return !replaces || fitsInPlace() ? kNoRoomBeside : kNoRoom;
+}
 
 }  // namespace corvane

@@ -173,16 +173,15 @@ void FatDisk::WriteFat() {
   // for the next one.
   if (layout_.fatCount == 1) {
     Write(layout_.FatOffset(0) + low, fat_ + low, high - low);
-    dirtyLow_ = dirtyHigh_ = 0;
-    return;
+  } else {
+    // Both copies in one write, from the change in the first to the change in the
+    // second (the second made equal to the first on the way): whenever the program
+    // stops, the two FATs agree.
+    std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
+    std::vector<std::uint8_t> span(fat_ + low, fat_ + fatBytes);
+    span.insert(span.end(), fat_, fat_ + high);
+    Write(layout_.FatOffset(0) + low, span.data(), span.size());
   }
-  // Both copies in one write, from the change in the first to the change in the second
-  // (the second made equal to the first on the way): whenever the program stops, the
-  // two FATs agree.
-  std::size_t fatBytes = std::size_t{layout_.fatSectors} * layout_.sectorBytes;
-  std::vector<std::uint8_t> span(fat_ + low, fat_ + fatBytes);
-  span.insert(span.end(), fat_, fat_ + high);
-  Write(layout_.FatOffset(0) + low, span.data(), span.size());
   dirtyLow_ = dirtyHigh_ = 0;
 }
 

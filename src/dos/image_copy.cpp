@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "dos/copying.h"
 #include "dos/dos.h"
 #include "dos/dos_date.h"
 #include "dos/host_calls.h"
@@ -93,16 +94,18 @@ struct Target {
     status = ReplaceableTarget(host, hostExists, hostOld);
     return status == DosStatus::Ok ? OpenScratch(host, source.size, file, scratch) : status;
   }
+  // Whether there is a file the copy replaces.
+  bool Replaces() const { return imageAt.disk != nullptr ? imageAt.entry.has_value() : hostExists; }
   // A safe copy without room beside the file it replaces: whether it would fit in its
   // place. What the copy took is let go first, as its room counts as free again.
   bool FitsInPlace(std::uint64_t bytes) {
     if (imageAt.disk != nullptr) {
       image.reset();
-      return imageAt.entry.has_value() && RoomInPlace(imageAt, bytes);
+      return RoomInPlace(imageAt, bytes);
     }
     scratch.Remove();
     file.fd.Close();
-    return hostExists && corvane::FitsInPlace(host, bytes, hostOld);
+    return corvane::FitsInPlace(host, bytes, hostOld);
   }
   DosStatus Write(const char* data, std::size_t count) {
     return image != nullptr ? image->Write(data, count) : file.Write(data, count);
@@ -138,11 +141,8 @@ int SourceCode(DosStatus status) {
 // The code of a failed copy: a safe one that found no room says so, and whether the
 // copy would fit in the place of the file it replaces.
 int FailureCode(Target& target, DosStatus status, std::uint64_t bytes) {
-  bool noRoom = status == DosStatus::DiskFull || status == DosStatus::DirectoryFull;
-  if (!target.safe || !noRoom) return -1;
-  bool exists =
-      target.imageAt.disk != nullptr ? target.imageAt.entry.has_value() : target.hostExists;
-  return !exists || target.FitsInPlace(bytes) ? kNoRoomBeside : kNoRoom;
+  if (!target.safe) return -1;
+  return SafeCopyFailure(status, target.Replaces(), [&] { return target.FitsInPlace(bytes); });
 }
 
 int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe) {

@@ -28,11 +28,11 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   DosStatus status = OpenScratch(to, size, out, scratch);
   if (status == DosStatus::Ok) status = CopyContents(in.Get(), size, out);
   auto failed = [&](DosStatus failure) {
-    if (failure != DosStatus::DiskFull && failure != DosStatus::DirectoryFull) return -1;
-    if (!exists) return kNoRoomBeside;
-    scratch.Remove();  // its room counts as free again
-    out.fd.Close();
-    return FitsInPlace(to, size, targetStat) ? kNoRoomBeside : kNoRoom;
+    return SafeCopyFailure(failure, exists, [&] {
+      scratch.Remove();  // its room counts as free again
+      out.fd.Close();
+      return FitsInPlace(to, size, targetStat);
+    });
   };
   if (status != DosStatus::Ok) return failed(status);
   in.Close();

@@ -45,9 +45,7 @@ class ImageTest : public DosTest {
   // A blank disk made by mformat at the host path (relative).
   std::string Mformat(const std::string& relative, int sizeKB) {
     std::string image = Host(relative);
-    EXPECT_EQ(
-        Shell("mformat -C -f " + std::to_string(sizeKB) + " -i " + Quoted(image) + " ::").status,
-        0);
+    EXPECT_TRUE(MformatBlank(image, sizeKB));
     return image;
   }
 };

@@ -58,11 +58,11 @@ TEST_F(ImageInteropTest, DisksMadeByTheToolsReadBackByteForByteWithTheirTimes) {
     SCOPED_TRACE(std::string(c.maker) + " " + std::to_string(c.sizeKB));
     std::string image = Host("made.img");
     fs::remove(image);
-    std::string make =
-        std::string(c.maker) == "mformat"
-            ? "mformat -C -f " + std::to_string(c.sizeKB) + " -i " + Quoted(image) + " ::"
-            : "mkfs.fat -C " + Quoted(image) + " " + std::to_string(c.sizeKB);
-    ASSERT_EQ(Shell(make).status, 0);
+    if (std::string(c.maker) == "mformat") {
+      ASSERT_TRUE(testing::MformatBlank(image, c.sizeKB));
+    } else {
+      ASSERT_EQ(Shell("mkfs.fat -C " + Quoted(image) + " " + std::to_string(c.sizeKB)).status, 0);
+    }
     std::string src = Host("src");
     std::string in = "-i " + Quoted(image);
     ASSERT_EQ(Shell("mmd " + in + " ::/SUB && mmd " + in + " ::/SUB/DEEP").status, 0);

@@ -789,9 +789,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     EXPECT_EQ(fsck.totalClusters, static_cast<long>(model_.g.clusters));
     // Everything the disk holds, as mcopy takes it out: the model's files and folders.
     const fs::path out = Host("out");
-    fs::remove_all(out);
-    fs::create_directory(out);
-    Shell("mcopy -s -n -i " + Quoted(image) + " '::/*' " + Quoted(out.string() + "/"));
+    EXPECT_TRUE(testing::McopyTreeOut(image, out.string()));
     std::map<std::string, std::string> files;
     std::vector<std::string> dirs{""};
     for (const fs::directory_entry& e : fs::recursive_directory_iterator(out)) {
@@ -845,7 +843,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       if (writable.empty()) return;
       std::string path = OneOf(writable);
       Note("mdel " + Tools(path));
-      EXPECT_EQ(Shell("mdel " + in + Quoted(Tools(path))).status, 0);
+      EXPECT_TRUE(testing::Mdel(image, Tools(path)));
       model_.files.erase(path);
       return;
     }
