@@ -13,8 +13,8 @@
 // mcopy takes them out. The counts are small enough (about 320 calls for the backup on
 // folders and 120 on images, 85 and 50 for the restore) for every call and every error
 // to run in the suite, one test per error, scenario and kind of floppy.
-// CORVANE_SWEEP_SEED=n seeds the answering host with n instead of 1, for other answers
-// to its boxes.
+// CORVANE_SWEEP_SEED=n has the backup's user give up at some of the boxes after the
+// fault, drawn from the seed n.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,11 +76,28 @@ std::map<std::string, std::pair<std::string, std::time_t>> Files(const fs::path&
 // What the disks of A: are.
 enum class Floppies { Folders, Images };
 
-// The answering host's seed: 1, or CORVANE_SWEEP_SEED.
-std::uint32_t AnswerSeed() {
-  const char* seed = std::getenv("CORVANE_SWEEP_SEED");
-  return seed != nullptr ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 10)) : 1;
+// CORVANE_SWEEP_SEED, or nullptr.
+const char* GivenSeed() {
+  return std::getenv("CORVANE_SWEEP_SEED");
 }
+// The answering host's seed: 1, or the one given.
+std::uint32_t AnswerSeed() {
+  return GivenSeed() != nullptr ? static_cast<std::uint32_t>(std::strtoul(GivenSeed(), nullptr, 10))
+                                : 1;
+}
+
+// The sweep's answering host: it gives the next disk when asked and goes on at every
+// box. No box of the scenarios asks it for an answer that it draws, so a seed alone
+// would change nothing: with CORVANE_SWEEP_SEED the backup's user gives up instead at
+// about a third of the boxes with Ok and Cancel that come once the fault has struck.
+class SweepHost : public AnsweringHost {
+ public:
+  explicit SweepHost(std::mt19937& rng) : AnsweringHost(rng) { nextDiskWhenAsked = true; }
+  std::string PollKey(PollKind kind) override {
+    giveUpPercent = GivenSeed() != nullptr && sys::FaultStruck() ? 30 : 0;
+    return AnsweringHost::PollKey(kind);
+  }
+};
 
 // The floppy drive A: of a world, its disks in `root`, and where the test reads the
 // files of a disk: its folder, or for an image the tree that mcopy took out of it.
@@ -137,13 +154,9 @@ struct Outcome {
 };
 
 // Runs `operation` with the n-th host call from its start failing with `error` (n = 0:
-// none), on an answering host that gives the next disk when asked and never gives up
-// before the end of its budget.
+// none).
 template <class Operation>
-std::uint64_t RunFaulty(AnsweringHost& host, std::uint64_t n, int error, Outcome& out,
-                        Operation operation) {
-  host.giveUpPercent = 0;
-  host.nextDiskWhenAsked = true;
+std::uint64_t RunFaulty(std::uint64_t n, int error, Outcome& out, Operation operation) {
   const std::uint64_t before = sys::Calls();
   sys::FailCall(n, error);
   try {
@@ -180,7 +193,7 @@ std::size_t FileCount(const fs::path& folder) {
 
 struct BackupWorld {
   std::mt19937 rng{AnswerSeed()};
-  AnsweringHost host{rng};         // first: it starts from a fresh machine
+  SweepHost host{rng};             // first: it starts from a fresh machine
   TempFolder dir{FastTempBase()};  // thousands of worlds: in memory where possible
   FloppyDrive a;
   TrustWorld world;
@@ -235,7 +248,7 @@ struct BackupWorld {
     host.mode = AnsweringHost::Mode::Backup;
     host.floppy = 'A';
     for (const std::string& key : DialogKeys("A:\\BK", false)) host.script.push_back(key);
-    out.calls = RunFaulty(host, n, error, out, [] { RunBackup(); });
+    out.calls = RunFaulty(n, error, out, [] { RunBackup(); });
     for (const std::string& path : host.failedPaths) world.failedEver.insert(path);
     a.TakeOut(out.struck, out.findings);
     for (int d = 1; d <= 3; ++d) {
@@ -256,7 +269,7 @@ struct BackupWorld {
 
 struct RestoreWorld {
   std::mt19937 rng{AnswerSeed()};
-  AnsweringHost host{rng};
+  SweepHost host{rng};
   TempFolder dir{FastTempBase()};
   FloppyDrive a;
   const std::time_t stored = LocalTime(1997, 1, 15);
@@ -320,7 +333,7 @@ struct RestoreWorld {
     S.HomeDrive = "C";
     host.mode = AnsweringHost::Mode::Restore;
     host.script = {kEnter};  // the source A:\; the list is answered with Restore All
-    out.calls = RunFaulty(host, n, error, out, [] { RestoreFiles(); });
+    out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
     FlushDisks();
     // Byte for byte: for an image, what fsck.fat and mcopy would find is as it was too.
     if (Files(dir / "A") != backup) out.findings.push_back("the backup disk changed");
