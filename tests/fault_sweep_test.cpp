@@ -1,18 +1,19 @@
 // The fault sweep: a small fixed backup (two floppies, a name clash, a subdirectory as
-// destination) and a small restore (one target that exists, one whose directories are
-// missing) are run once to count their host calls, then once more for every call N and
-// every error: the N-th call fails, once, with an I/O error, a full disk, a
-// write-protected disk, no disk, or too many open files. After each run: the program
-// ended or is waiting at a screen; the source is byte for byte as it was; every
+// destination), the same backup again over the first with three files changed (their
+// copies replaced in place), and a small restore (one target that exists, one whose
+// directories are missing) are run once to count their host calls, then once more for
+// every call N and every error: the N-th call fails, once, with an I/O error, a full
+// disk, a write-protected disk, no disk, or too many open files. After each run: the
+// program ended or is waiting at a screen; the source is byte for byte as it was; every
 // restore target holds its old bytes or the complete new ones; every catalogue record
 // names a complete copy, or the user was shown a failure for that file.
 //
-// Both run with A: a floppy of host folders, and again with A: a floppy of FAT12
-// images, where fsck.fat must also find every disk clean after the backup (but for
-// clusters no file owns, once a fault struck) and the checks read the disks' files as
-// mcopy takes them out. The counts are small enough (about 320 calls for the backup on
-// folders and 120 on images, 85 and 50 for the restore) for every call and every error
-// to run in the suite, one test per error, scenario and kind of floppy.
+// All run with A: a floppy of host folders, and again with A: a floppy of FAT12 images,
+// where fsck.fat must also find every disk clean after a backup (but for clusters no
+// file owns, once a fault struck) and the checks read the disks' files as mcopy takes
+// them out. The counts are small enough (on folders about 320 calls for the backup, 300
+// for the second one, 85 for the restore; on images 120, 80 and 50) for every call and
+// every error to run in the suite, one test per error, scenario and kind of floppy.
 // CORVANE_SWEEP_SEED=n has the backup's user give up at some of the boxes after the
 // fault, drawn from the seed n.
 #include <gtest/gtest.h>
@@ -198,6 +199,7 @@ struct BackupWorld {
   FloppyDrive a;
   TrustWorld world;
   TrustFindings findings;
+  std::vector<std::string> unmade;  // what the test could not set up
 
   explicit BackupWorld(Floppies kind) : a{kind, dir / "A", 360} {
     world.tag = "backup";
@@ -243,6 +245,7 @@ struct BackupWorld {
 
   Outcome Run(std::uint64_t n, int error) {
     Outcome out;
+    out.findings = unmade;
     S = State{};
     S.HomeDrive = "C";
     host.mode = AnsweringHost::Mode::Backup;
@@ -251,6 +254,7 @@ struct BackupWorld {
     out.calls = RunFaulty(n, error, out, [] { RunBackup(); });
     for (const std::string& path : host.failedPaths) world.failedEver.insert(path);
     a.TakeOut(out.struck, out.findings);
+    world.places.clear();
     for (int d = 1; d <= 3; ++d) {
       world.places.push_back({a.Files(d), "A:\\", d});
       world.places.push_back({a.Files(d) / "BK", "A:\\BK\\", d});
@@ -262,6 +266,41 @@ struct BackupWorld {
     for (const auto& [kind, details] : findings.byKind)
       for (const std::string& detail : details) out.findings.push_back(kind + ": " + detail);
     return out;
+  }
+};
+
+// The same backup once more over the first, with three files changed since: their
+// copies on the first disk are replaced in place, the catalogues rewritten.
+struct BackupAgainWorld : BackupWorld {
+  explicit BackupAgainWorld(Floppies kind) : BackupWorld(kind) {
+    std::vector<std::string> first = Run(0, 0).findings;
+    findings.byKind.clear();
+    unmade.insert(unmade.end(), first.begin(), first.end());
+    host.Forget();
+    InsertDisk('A', 1);
+    const std::time_t later = LocalTime(1997, 2, 15);
+    for (Source& s : world.sources) {
+      std::string bytes = s.versions.back().bytes;
+      if (s.name == "BIG1.DAT") {
+        bytes = BytesOf(180000);  // shorter: the clusters past its end are freed
+      } else if (s.name == "NOTES.TXT" || s.dos == "C:\\SRC\\DOCS\\README.TXT") {
+        bytes += "and more";  // longer
+      } else {
+        continue;
+      }
+      s.versions.push_back({bytes, later});
+      WriteHost(s.host, bytes, later);
+      for (Kept& k : world.kept)
+        if (k.host == s.host) k = {s.host, bytes, later};
+    }
+  }
+
+  // Without a fault the changed copies hold their new bytes.
+  std::string Unlike() const {
+    if (std::string unlike = BackupWorld::Unlike(); !unlike.empty()) return unlike;
+    return HostBytes(a.Files(1) / "BK" / "BIG1.DAT") == BytesOf(180000)
+               ? ""
+               : "BIG1.DAT on disk 1 was not replaced";
   }
 };
 
@@ -400,6 +439,10 @@ class FaultSweep : public ::testing::TestWithParam<Sweeping> {
 
 TEST_P(FaultSweep, ABackupOverTwoFloppiesKeepsItsPromisesWhateverCallFails) {
   Sweep<BackupWorld>(GetParam(), "backup");
+}
+
+TEST_P(FaultSweep, ABackupOverAnEarlierOneKeepsItsPromisesWhateverCallFails) {
+  Sweep<BackupAgainWorld>(GetParam(), "backup again");
 }
 
 TEST_P(FaultSweep, ARestoreKeepsEveryTargetWholeWhateverCallFails) {
