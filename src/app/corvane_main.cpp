@@ -1,6 +1,7 @@
 #include "app/corvane_main.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -52,7 +53,15 @@ HostEnd RunProgram(Host& host, Quit quit) {
     end = {1, std::string("corvane: ") + e.what()};
   }
   M.host = nullptr;
-  FlushDisks();
+  // A disk that did not take everything written to it ends the run as a failure, even
+  // one that went well up to there: its catalogue may name copies that are not on it.
+  for (const UnflushedDisk& disk : FlushDisks()) {
+    std::string message = std::string("corvane: drive ") + disk.drive +
+                          ": not everything written reached its disk (" +
+                          std::strerror(disk.error) + ")";
+    end.message += (end.message.empty() ? "" : "\n") + message;
+    if (end.status == 0) end.status = 1;
+  }
   return end;
 }
 

@@ -85,7 +85,14 @@ int DiskInDrive(char letter);
 char FirstFloppy();  // 0 when there is none
 // Everything written to image disks reaches their files and devices, and the images
 // are let go (at the end of a run; a disk still in its drive is opened again when used).
-void FlushDisks();
+// Answers the drives where some of it did not, now or when a disk was taken out or
+// changed since the last answer, each with the host's error: on a device, a write
+// that failed may show only here, and the user must hear of it.
+struct UnflushedDisk {
+  char drive;
+  int error;
+};
+std::vector<UnflushedDisk> FlushDisks();
 // How often a disk was put into or taken out of the drive (first character of
 // `drive`, empty for the current one): what was read from a disk before a change of
 // this number may be of another disk. Always 0 for a fixed disk.

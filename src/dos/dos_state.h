@@ -162,7 +162,8 @@ struct DosDrive {
   int chainDisk = 0;
   SpareLinks spares;               // cleared with the chain
   std::shared_ptr<FatDisk> image;  // image drives: the disk in the drive, once opened
-  bool namelessScratch = true;     // false once the host refused a file without a name
+  int unflushed = 0;            // image drives: the error of a flush that failed, until it is told
+  bool namelessScratch = true;  // false once the host refused a file without a name
 };
 
 // One entry found by a directory search. What the folder's listing tells (name, kind,

@@ -114,6 +114,7 @@ void FatDisk::Write(std::uint64_t offset, const void* data, std::size_t count) {
   // had not loaded stay so, to be read from the disk again.
   const auto* from = static_cast<const std::uint8_t*>(data);
   std::size_t done = 0;
+  if (fd_.Ok()) unflushed_ = true;
   while (fd_.Ok() && done < count) {
     ssize_t n =
         sys::pwrite(fd_.Get(), from + done, count - done, static_cast<off_t>(offset + done));
@@ -136,7 +137,10 @@ void FatDisk::WriteZeros(std::uint64_t offset, std::size_t count) {
 }
 
 bool FatDisk::Flush() {
-  return !fd_.Ok() || sys::fsync(fd_.Get()) == 0;
+  if (!fd_.Ok() || !unflushed_) return true;
+  if (sys::fsync(fd_.Get()) != 0) return false;
+  unflushed_ = false;
+  return true;
 }
 
 std::uint16_t FatDisk::Next(std::uint16_t cluster) const {

@@ -33,7 +33,8 @@ class FatDisk {
   // Writes bytes through to the image. A write-protected disk is a critical error.
   void Write(std::uint64_t offset, const void* data, std::size_t count);
   void WriteZeros(std::uint64_t offset, std::size_t count);
-  // What was written reaches the disk itself (a device's own cache, power loss).
+  // What was written reaches the disk itself (a device's own cache, power loss); false
+  // when the host says some of it did not. Nothing written since the last flush: true.
   bool Flush();
 
   // The FAT: the entry of a cluster; changes are kept until WriteFat, which writes the
@@ -69,6 +70,7 @@ class FatDisk {
   char drive_ = 0;
   std::uint64_t size_ = 0;  // bytes the image holds
   bool writable_ = false;
+  bool unflushed_ = false;  // written to since the last flush
   FatLayout layout_;
   std::unique_ptr<std::uint8_t[]> bytes_;  // the disk up to its last cluster
   std::vector<bool> loaded_;               // by sector

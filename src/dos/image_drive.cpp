@@ -126,7 +126,9 @@ const std::shared_ptr<FatDisk>& DiskIn(DosDrive& drive) {
 }
 
 void CloseImage(DosDrive& drive) {
-  if (drive.image != nullptr) drive.image->Flush();
+  if (drive.image != nullptr && !drive.image->Flush() && drive.unflushed == 0) {
+    drive.unflushed = errno != 0 ? errno : EIO;
+  }
   drive.image.reset();
 }
 
@@ -153,8 +155,14 @@ void InsertImage(DosDrive& drive, int n) {
   }
 }
 
-void FlushDisks() {
-  for (DosDrive& drive : M.dos.drives) CloseImage(drive);
+std::vector<UnflushedDisk> FlushDisks() {
+  std::vector<UnflushedDisk> unflushed;
+  for (DosDrive& drive : M.dos.drives) {
+    CloseImage(drive);
+    if (drive.unflushed != 0) unflushed.push_back({drive.spec.letter, drive.unflushed});
+    drive.unflushed = 0;
+  }
+  return unflushed;
 }
 
 }  // namespace corvane

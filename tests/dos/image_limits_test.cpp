@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
+#include "dos/host_calls.h"
 #include "dos/host_io.h"
 #include "dos/image_fixture.h"
 
@@ -324,6 +326,44 @@ TEST_F(ImageLimitsTest, ABlockDeviceOrALinkToOneIsADiskOfItsOwnSize) {
   EjectDisk('A');
   EXPECT_EQ(FsckFindings(device), std::vector<std::string>{});
   EXPECT_EQ(testing::McopyOut(device, "::/SECOND.TXT"), "through the link");
+}
+
+// On a device, a write that failed may show only when its disk is flushed: when it is
+// taken out, changed, or at the end. The end of the run tells of each such drive once.
+TEST_F(ImageLimitsTest, AFlushThatFailsIsToldAtTheEndAndOnlyForAWrittenDisk) {
+  struct Case {
+    const char* name;
+    void (*leave)();
+  } cases[] = {
+      {"taken out", [] { EjectDisk('A'); }},
+      {"changed", [] { InsertNextDisk('A'); }},
+      {"at the end", [] {}},
+  };
+  for (const Case& c : cases) {
+    for (bool written : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (written ? ", written" : ", only read"));
+      MountImages();
+      if (written) {
+        TextFile out("A:\\LOG.TXT", OpenMode::Output);
+        out.WriteLine("line");
+        out.Close();
+      } else {
+        FileExists("A:\\LOG.TXT");
+      }
+      sys::FailCall(1, EIO);
+      c.leave();
+      std::vector<UnflushedDisk> told = FlushDisks();
+      sys::FailCall(0, 0);
+      if (written) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].drive, 'A');
+        EXPECT_EQ(told[0].error, EIO);
+      } else {
+        EXPECT_TRUE(told.empty());
+      }
+      EXPECT_TRUE(FlushDisks().empty());  // told once
+    }
+  }
 }
 
 }  // namespace
