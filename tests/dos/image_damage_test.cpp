@@ -364,5 +364,52 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
   }
 }
 
+// A rename whose writes fail on the way is done or not done, never half: the file is
+// under its old name or its new one, and a file it replaces is there until it is.
+TEST_F(ImageDamageTest, ARenameThatFailsOnTheWayLeavesTheFileUnderOneOfItsNames) {
+  const std::string base = BaseImage();
+  const std::string a = Contents("c/A.TXT"), b = Contents("c/B.TXT"), c3 = "c\r\n";
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    std::map<std::string, std::string> before, after;  // image path: bytes ("" none)
+  } cases[] = {
+      {"into another folder",
+       "A:\\A.TXT",
+       "A:\\SUB\\A.TXT",
+       {{"A.TXT", a}, {"SUB/A.TXT", ""}},
+       {{"A.TXT", ""}, {"SUB/A.TXT", a}}},
+      {"over a file of another folder",
+       "A:\\C.TXT",
+       "A:\\SUB\\B.TXT",
+       {{"C.TXT", c3}, {"SUB/B.TXT", b}},
+       {{"C.TXT", ""}, {"SUB/B.TXT", c3}}},
+      {"over a file of its own folder",
+       "A:\\C.TXT",
+       "A:\\A.TXT",
+       {{"C.TXT", c3}, {"A.TXT", a}},
+       {{"C.TXT", ""}, {"A.TXT", c3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+    };
+    EachCallFailing(
+        fresh, [&] { Name(c.from, c.to); }, false,
+        [&] {
+          EjectDisk('A');
+          std::vector<std::string> findings = FsckFindings(Image());
+          EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+          std::map<std::string, std::string> now;
+          for (const auto& [path, bytes] : c.before)
+            now[path] = testing::McopyOut(Image(), "::/" + path);
+          EXPECT_TRUE(now == c.before || now == c.after) << ::testing::PrintToString(now);
+        });
+  }
+}
+
 }  // namespace
 }  // namespace corvane
