@@ -411,5 +411,75 @@ TEST_F(ImageDamageTest, ARenameThatFailsOnTheWayLeavesTheFileUnderOneOfItsNames)
   }
 }
 
+// A folder that a failed write did not grow on the disk is not grown in the program's
+// FAT either: what goes into the folder next is on the disk when it is taken out.
+TEST_F(ImageDamageTest, AFolderGrownByAFailedWriteTakesNoEntryTheDiskWouldLose) {
+  const std::string base = BaseImage();
+  MakeFile("c/SMALL.TXT", 700, 's');
+  const std::string a = Contents("c/A.TXT");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a file copied in", [] { CopyFile("C:\\SMALL.TXT", "A:\\SUB\\LAST.TXT"); }},
+      {"a folder made", [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a text file made", [] { TextFile("A:\\SUB\\LOG.TXT", OpenMode::Output).WriteLine("x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      // SUB's one cluster full: ".", "..", B.TXT and 29 more.
+      for (int i = 0; i < 29; ++i) CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      // A move into the folder writes entries only, no FAT.
+      try {
+        Name("A:\\A.TXT", "A:\\SUB\\MOVED.TXT");
+      } catch (const DosFailure& failure) {
+        ADD_FAILURE() << "after the failure: " << failure.what();
+      }
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      EXPECT_TRUE(testing::McopyOut(Image(), "::/SUB/MOVED.TXT") == a) << "the moved file is gone";
+    });
+  }
+}
+
+// A cluster that a change took for a folder goes back to the free ones when the change
+// fails, on the disk too once the FAT is next written: no cluster is left that no file
+// owns.
+TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
+  const std::string base = BaseImage();
+  MakeFile("c/SMALL.TXT", 700, 's');
+  struct Case {
+    const char* what;
+    bool fullSub;  // SUB's one cluster full, so that it grows
+    std::function<void()> change;
+  } cases[] = {
+      {"a folder made", false, [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a folder made in a full one", true, [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a file copied into a full folder", true,
+       [] { CopyFile("C:\\SMALL.TXT", "A:\\SUB\\LAST.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      for (int i = 0; c.fullSub && i < 29; ++i)
+        CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      // A write after it, with the FAT.
+      EXPECT_EQ(CopyFile("C:\\SMALL.TXT", "A:\\AFTER.TXT"), 0);
+      EjectDisk('A');
+      EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
+    });
+  }
+}
+
 }  // namespace
 }  // namespace corvane
