@@ -481,5 +481,45 @@ TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
   }
 }
 
+// A write whose entry lies far from the FAT (so that the two go in two writes) and
+// fails after the FAT went leaves the file's chain as long as its size says: the FAT is
+// put back, and only clusters that no file owns may be left.
+TEST_F(ImageDamageTest, AWriteThatFailsBetweenTheFatAndAFarEntryPutsTheFatBack) {
+  const std::string base = BaseImage();
+  // Clusters up to 64 KB past the FAT taken, so that FAR's one lies beyond.
+  MakeFile("c/BIG.BIN", 70000, 'g');
+  const std::string kept = std::string(1023, 'k') + "\r\n";  // two clusters' worth and a bit
+  struct Case {
+    const char* what;
+    std::string before;  // FAR\LOG.TXT
+    std::function<void()> change;
+  } cases[] = {
+      {"an append into a new cluster", kept,
+       [] {
+         TextFile log("A:\\FAR\\LOG.TXT", OpenMode::Append);
+         log.WriteLine(std::string(1500, 'n'));
+       }},
+      {"a Ctrl+Z alone in the last cluster taken off", std::string(1024, 'k') + "\x1A",
+       [] { TextFile("A:\\FAR\\LOG.TXT", OpenMode::Append).WriteLine("x"); }},
+      {"a file copied over", kept, [] { CopyFile("C:\\BIG.BIN", "A:\\FAR\\LOG.TXT"); }},
+      {"a file replaced beside", kept, [] { SafeCopyFile("C:\\BIG.BIN", "A:\\FAR\\LOG.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      ASSERT_EQ(CopyFile("C:\\BIG.BIN", "A:\\BIG.BIN"), 0);
+      MkDir("A:\\FAR");
+      TextFile("A:\\FAR\\LOG.TXT", OpenMode::Output).Write(c.before);
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace corvane
