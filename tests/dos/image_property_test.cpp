@@ -1134,7 +1134,21 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     model_ = next;
     ImageLocated where;
     LocateOnImage(Dos("X"), where);
-    if (where.disk != nullptr) TakeClustersOf(*where.disk);
+    if (where.disk == nullptr) return;
+    TakeClustersOf(*where.disk);
+    // The program's FAT may differ from the disk's only by clusters it has freed (the
+    // next FAT write frees them there): one it counts taken that the disk has free, or
+    // linked otherwise, would lose what is put in it.
+    const std::string bytes = Contents(Image());
+    FatDisk onDisk(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false);
+    for (std::uint16_t c = 2; c <= onDisk.Layout().LastCluster(); ++c) {
+      const std::uint16_t live = where.disk->Next(c);
+      if (live != 0 && live != onDisk.Next(c)) {
+        ADD_FAILURE() << "cluster " << c << " is " << live << " in the program's FAT, "
+                      << onDisk.Next(c) << " on the disk";
+        break;
+      }
+    }
   }
 
   std::mt19937 faultRandom_;
