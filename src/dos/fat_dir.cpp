@@ -202,7 +202,15 @@ DosStatus FreeSlot(FatDisk& disk, FatDir dir, std::uint64_t& slot) {
   disk.WriteZeros(l.ClusterOffset(grown), l.ClusterBytes());
   disk.SetNext(grown, kFatEnd);
   disk.SetNext(last, grown);
-  disk.WriteFat();
+  try {
+    disk.WriteFat();
+  } catch (const DosFailure&) {
+    // Not grown on the disk, so not in memory either: an entry put in that cluster
+    // would be lost with it.
+    disk.SetNext(last, kFatEnd);
+    disk.SetNext(grown, 0);
+    throw;
+  }
   slot = l.ClusterOffset(grown);
   return DosStatus::Ok;
 }
@@ -223,8 +231,15 @@ DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry) {
   WriteEntry(disk, dot);
   WriteEntry(disk, dotDot);
   disk.SetNext(entry.cluster, kFatEnd);
-  disk.WriteFat();
-  WriteEntry(disk, entry);
+  try {
+    disk.WriteFat();
+    WriteEntry(disk, entry);
+  } catch (const DosFailure&) {
+    // No directory, so its cluster is free again; where the FAT had reached the disk,
+    // the next FAT write frees it there too.
+    disk.SetNext(entry.cluster, 0);
+    throw;
+  }
   return DosStatus::Ok;
 }
 

@@ -151,7 +151,19 @@ void FatWriter::Commit(std::uint16_t time, std::uint16_t date) {
   std::uint8_t bytes[32];
   EntryBytes(*disk_, next, bytes);
   // The new clusters and the entry that owns them, together where the disk allows.
-  disk_->WriteFatAnd(next.slot, bytes, sizeof bytes);
+  try {
+    disk_->WriteFatAnd(next.slot, bytes, sizeof bytes);
+  } catch (const DosFailure&) {
+    // Where the FAT went first, it is put back: the file's chain as long as its size
+    // says, what was written since the last Commit free again.
+    Rollback();
+    try {
+      disk_->WriteFat();
+    } catch (const DosFailure&) {
+      // The disk fails on: the chain stays longer than the size (fsck shortens it).
+    }
+    throw;
+  }
   entry_ = std::move(next);
   committed_ = chain_.size();
   committedSize_ = size_;

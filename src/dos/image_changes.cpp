@@ -2,6 +2,9 @@
 // disk in an order after which a stop at any point leaves at worst clusters that no
 // file owns: an entry goes before its clusters are freed, a directory's cluster is
 // ready before the entry that names it.
+#include <algorithm>
+#include <array>
+
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/image_drive.h"
@@ -33,6 +36,32 @@ std::vector<std::uint16_t> ClustersOf(const FatDisk& disk, const FatEntry& entry
 
 bool Deletable(const FatEntry& e) {
   return !e.IsDirectory() && !e.IsLabel() && (e.attribute & (kAttrHidden | kAttrSystem)) == 0;
+}
+
+// Removes the entry of a file that moves, then writes what takes its place (`then`).
+// When that fails, the entry is put back as it was, so that a rename that fails leaves
+// the file under its old name; only a stop in between loses the name (its clusters
+// lost, never two entries on one chain).
+template <class Then>
+void MoveEntry(FatDisk& disk, const FatEntry& from, Then then) {
+  std::vector<std::uint64_t> slots = from.longName;
+  slots.push_back(from.slot);
+  std::vector<std::array<std::uint8_t, 32>> saved(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const std::uint8_t* bytes = disk.Read(slots[i], 32);
+    std::copy(bytes, bytes + 32, saved[i].begin());
+  }
+  RemoveEntry(disk, from);
+  try {
+    then();
+  } catch (const DosFailure&) {
+    try {
+      for (std::size_t i = 0; i < slots.size(); ++i) disk.Write(slots[i], saved[i].data(), 32);
+    } catch (const DosFailure&) {
+      // The disk fails on: the name is lost as at a stop, the first failure reported.
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -107,8 +136,7 @@ void ImageName(const std::string& from, const std::string& to) {
       return;
     }
     Check(FreeSlot(disk, target.dir, moved.slot));
-    RemoveEntry(disk, *source.entry);
-    WriteEntry(disk, moved);
+    MoveEntry(disk, *source.entry, [&] { WriteEntry(disk, moved); });
     return;
   }
   const FatEntry& old = *target.entry;
@@ -119,9 +147,10 @@ void ImageName(const std::string& from, const std::string& to) {
   // The file that is replaced: its entry takes the moved one, then its clusters go.
   std::vector<std::uint16_t> replaced = ClustersOf(disk, old);
   moved.slot = old.slot;
-  RemoveEntry(disk, *source.entry);
-  RemoveLongName(disk, old);
-  WriteEntry(disk, moved);
+  MoveEntry(disk, *source.entry, [&] {
+    RemoveLongName(disk, old);
+    WriteEntry(disk, moved);
+  });
   disk.FreeChain(replaced);
 }
 

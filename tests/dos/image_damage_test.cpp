@@ -364,5 +364,162 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
   }
 }
 
+// A rename whose writes fail on the way is done or not done, never half: the file is
+// under its old name or its new one, and a file it replaces is there until it is.
+TEST_F(ImageDamageTest, ARenameThatFailsOnTheWayLeavesTheFileUnderOneOfItsNames) {
+  const std::string base = BaseImage();
+  const std::string a = Contents("c/A.TXT"), b = Contents("c/B.TXT"), c3 = "c\r\n";
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    std::map<std::string, std::string> before, after;  // image path: bytes ("" none)
+  } cases[] = {
+      {"into another folder",
+       "A:\\A.TXT",
+       "A:\\SUB\\A.TXT",
+       {{"A.TXT", a}, {"SUB/A.TXT", ""}},
+       {{"A.TXT", ""}, {"SUB/A.TXT", a}}},
+      {"over a file of another folder",
+       "A:\\C.TXT",
+       "A:\\SUB\\B.TXT",
+       {{"C.TXT", c3}, {"SUB/B.TXT", b}},
+       {{"C.TXT", ""}, {"SUB/B.TXT", c3}}},
+      {"over a file of its own folder",
+       "A:\\C.TXT",
+       "A:\\A.TXT",
+       {{"C.TXT", c3}, {"A.TXT", a}},
+       {{"C.TXT", ""}, {"A.TXT", c3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+    };
+    EachCallFailing(
+        fresh, [&] { Name(c.from, c.to); }, false,
+        [&] {
+          EjectDisk('A');
+          std::vector<std::string> findings = FsckFindings(Image());
+          EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+          std::map<std::string, std::string> now;
+          for (const auto& [path, bytes] : c.before)
+            now[path] = testing::McopyOut(Image(), "::/" + path);
+          EXPECT_TRUE(now == c.before || now == c.after) << ::testing::PrintToString(now);
+        });
+  }
+}
+
+// A folder that a failed write did not grow on the disk is not grown in the program's
+// FAT either: what goes into the folder next is on the disk when it is taken out.
+TEST_F(ImageDamageTest, AFolderGrownByAFailedWriteTakesNoEntryTheDiskWouldLose) {
+  const std::string base = BaseImage();
+  MakeFile("c/SMALL.TXT", 700, 's');
+  const std::string a = Contents("c/A.TXT");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a file copied in", [] { CopyFile("C:\\SMALL.TXT", "A:\\SUB\\LAST.TXT"); }},
+      {"a folder made", [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a text file made", [] { TextFile("A:\\SUB\\LOG.TXT", OpenMode::Output).WriteLine("x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      // SUB's one cluster full: ".", "..", B.TXT and 29 more.
+      for (int i = 0; i < 29; ++i) CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      // A move into the folder writes entries only, no FAT.
+      try {
+        Name("A:\\A.TXT", "A:\\SUB\\MOVED.TXT");
+      } catch (const DosFailure& failure) {
+        ADD_FAILURE() << "after the failure: " << failure.what();
+      }
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      EXPECT_TRUE(testing::McopyOut(Image(), "::/SUB/MOVED.TXT") == a) << "the moved file is gone";
+    });
+  }
+}
+
+// A cluster that a change took for a folder goes back to the free ones when the change
+// fails, on the disk too once the FAT is next written: no cluster is left that no file
+// owns.
+TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
+  const std::string base = BaseImage();
+  MakeFile("c/SMALL.TXT", 700, 's');
+  struct Case {
+    const char* what;
+    bool fullSub;  // SUB's one cluster full, so that it grows
+    std::function<void()> change;
+  } cases[] = {
+      {"a folder made", false, [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a folder made in a full one", true, [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a file copied into a full folder", true,
+       [] { CopyFile("C:\\SMALL.TXT", "A:\\SUB\\LAST.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      for (int i = 0; c.fullSub && i < 29; ++i)
+        CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      // A write after it, with the FAT.
+      EXPECT_EQ(CopyFile("C:\\SMALL.TXT", "A:\\AFTER.TXT"), 0);
+      EjectDisk('A');
+      EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
+    });
+  }
+}
+
+// A write whose entry lies far from the FAT (so that the two go in two writes) and
+// fails after the FAT went leaves the file's chain as long as its size says: the FAT is
+// put back, and only clusters that no file owns may be left.
+TEST_F(ImageDamageTest, AWriteThatFailsBetweenTheFatAndAFarEntryPutsTheFatBack) {
+  const std::string base = BaseImage();
+  // Clusters up to 64 KB past the FAT taken, so that FAR's one lies beyond.
+  MakeFile("c/BIG.BIN", 70000, 'g');
+  const std::string kept = std::string(1023, 'k') + "\r\n";  // two clusters' worth and a bit
+  struct Case {
+    const char* what;
+    std::string before;  // FAR\LOG.TXT
+    std::function<void()> change;
+  } cases[] = {
+      {"an append into a new cluster", kept,
+       [] {
+         TextFile log("A:\\FAR\\LOG.TXT", OpenMode::Append);
+         log.WriteLine(std::string(1500, 'n'));
+       }},
+      {"a Ctrl+Z alone in the last cluster taken off", std::string(1024, 'k') + "\x1A",
+       [] { TextFile("A:\\FAR\\LOG.TXT", OpenMode::Append).WriteLine("x"); }},
+      {"a file copied over", kept, [] { CopyFile("C:\\BIG.BIN", "A:\\FAR\\LOG.TXT"); }},
+      {"a file replaced beside", kept, [] { SafeCopyFile("C:\\BIG.BIN", "A:\\FAR\\LOG.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+      ASSERT_EQ(CopyFile("C:\\BIG.BIN", "A:\\BIG.BIN"), 0);
+      MkDir("A:\\FAR");
+      TextFile("A:\\FAR\\LOG.TXT", OpenMode::Output).Write(c.before);
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      EjectDisk('A');
+      std::vector<std::string> findings = FsckFindings(Image());
+      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -15,10 +18,16 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dos/drives.h"
+#include "dos/fat_dir.h"
+#include "dos/host_calls.h"
+#include "dos/image_drive.h"
+#include "dos/image_files.h"
 #include "dos/image_fixture.h"
 #include "support/local_time.h"
 
@@ -32,9 +41,11 @@ using testing::Quoted;
 using testing::Shell;
 using testing::StatementCode;
 
-// Widen these to hunt for faults.
+// The seeds the suite runs; CORVANE_IMAGE_SEEDS=FIRST-LAST and CORVANE_IMAGE_SIZES=360,720
+// (or "all") widen them, to hunt for faults.
 constexpr unsigned kFirstSeed = 1;
 constexpr unsigned kSeedCount = 4;
+constexpr unsigned kFaultSeedCount = 3;  // with a host call failing now and then
 constexpr int kSteps = 150;
 constexpr int kJudgeEvery = 50;  // steps between the tools' judgements
 
@@ -129,6 +140,7 @@ struct Model {
   Geometry g;
   std::map<std::string, ModelFile> files;
   std::map<std::string, std::uint32_t> dirs{{"", 0}};  // their clusters; the root has none
+  std::uint32_t lost = 0;  // clusters no file owns, left by failed writes
 
   std::uint32_t ClustersFor(std::uint64_t bytes) const {
     return static_cast<std::uint32_t>((bytes + g.clusterBytes - 1) / g.clusterBytes);
@@ -137,7 +149,7 @@ struct Model {
     std::uint32_t used = 0;
     for (const auto& [path, file] : files) used += ClustersFor(file.bytes.size());
     for (const auto& [path, clusters] : dirs) used += clusters;
-    return g.clusters - used;
+    return g.clusters - used - lost;
   }
   // Room a file of these bytes has to grow: the rest of its last cluster and the free ones.
   std::uint64_t RoomAfter(const std::string& bytes) const {
@@ -187,13 +199,24 @@ void PrintTo(const PropertyCase& c, std::ostream* out) {
   *out << c.geometry.sizeKB << " KB, seed " << c.seed;
 }
 
-std::vector<PropertyCase> Cases() {
+std::vector<PropertyCase> Cases(unsigned seedCount) {
+  unsigned first = kFirstSeed, last = kFirstSeed + seedCount - 1;
+  if (const char* seeds = std::getenv("CORVANE_IMAGE_SEEDS")) {
+    char* end = nullptr;
+    first = last = static_cast<unsigned>(std::strtoul(seeds, &end, 10));
+    if (*end == '-') last = static_cast<unsigned>(std::strtoul(end + 1, nullptr, 10));
+  }
+  const char* sizes = std::getenv("CORVANE_IMAGE_SIZES");
   std::vector<PropertyCase> cases;
   for (const Geometry& g : kGeometries) {
-    if (std::find(std::begin(kSizesKB), std::end(kSizesKB), g.sizeKB) == std::end(kSizesKB))
-      continue;
-    for (unsigned seed = kFirstSeed; seed < kFirstSeed + kSeedCount; ++seed)
-      cases.push_back({g, seed});
+    bool chosen =
+        sizes != nullptr
+            ? std::string(sizes) == "all" ||
+                  ("," + std::string(sizes) + ",").find("," + std::to_string(g.sizeKB) + ",") !=
+                      std::string::npos
+            : std::find(std::begin(kSizesKB), std::end(kSizesKB), g.sizeKB) != std::end(kSizesKB);
+    if (!chosen) continue;
+    for (unsigned seed = first; seed <= last; ++seed) cases.push_back({g, seed});
   }
   return cases;
 }
@@ -354,6 +377,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     ModelFile& file = model_.files[target];
     file.bytes = fits ? bytes : bytes.substr(0, static_cast<std::size_t>(room));
     file.stamp = fits ? stamp : std::nullopt;  // what fitted was closed just now
+    Allow(target, true);                       // a copy that stopped keeps what it wrote
     return fits ? 0 : -1;
   }
 
@@ -407,7 +431,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     int got = how == 0   ? CopyFile("C:\\SRC.BIN", spelt)
               : how == 1 ? SafeCopyFile("C:\\SRC.BIN", spelt)
                          : CopyToNewFile("C:\\SRC.BIN", spelt);
-    EXPECT_EQ(got, expected) << history_.back();
+    Expect(got, expected);
   }
 
   void CopyWithin() {
@@ -430,7 +454,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
                       : ModelCopy(target, copied.bytes, copied.stamp);
     }
     int got = safe ? SafeCopyFile(from, to) : CopyFile(from, to);
-    EXPECT_EQ(got, expected) << history_.back();
+    Expect(got, expected);
   }
 
   // What one write of a text file brings, at `size` bytes into it.
@@ -491,6 +515,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       if (!bytes.empty() && bytes.back() == kCtrlZ) {
         bytes.pop_back();
         file->second.stamp.reset();
+        Allow(path);
       }
       if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
         if (model_.RoomAfter(bytes) < 2) {
@@ -504,7 +529,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     std::optional<TextFile> text;
     const OpenMode modes[] = {OpenMode::Output, OpenMode::Append, OpenMode::Replace};
     int got = StatementCode([&] { text.emplace(spelt, modes[mode]); });
-    EXPECT_EQ(got, expected) << history_.back();
+    Expect(got, expected);
     if (got != 0 || expected != 0) return;
     // The writes: each whole or not at all.
     std::string replacement;
@@ -529,13 +554,14 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       } else if (model_.RoomAfter(model_.files[path].bytes) < written.size()) {
         fails = kErrDiskFull;
       } else {
+        Allow(path);  // each write whole or not at all
         model_.files[path].bytes += written;
         model_.files[path].stamp.reset();
       }
       Note(std::string(line ? "  WriteLine " : "  Write ") + std::to_string(bytes.size()) +
            " bytes");
       got = StatementCode([&] { line ? text->WriteLine(bytes) : text->Write(bytes); });
-      EXPECT_EQ(got, fails) << history_.back();
+      Expect(got, fails);
     }
     if (mode == 2 && Chance(15)) {
       Note("  Discard");
@@ -556,7 +582,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     }
     Note("  Close");
     got = StatementCode([&] { text->Close(); });
-    EXPECT_EQ(got, expected) << history_.back();
+    Expect(got, expected);
   }
 
   void KillOne() {
@@ -582,7 +608,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     if (expected == 0) {
       for (const std::string& file : doomed) model_.files.erase(file);
     }
-    EXPECT_EQ(StatementCode([&] { Kill(spelt); }), expected) << history_.back();
+    Expect(StatementCode([&] { Kill(spelt); }), expected);
   }
 
   void Rename() {
@@ -591,6 +617,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     const std::string spelt = Spell(from), spelt2 = Spell(to);
     Note("Name " + spelt + " -> " + spelt2);
     const std::string toDir = ParentOf(to);
+    atomic_ = true;  // both names as they were, or both as they are meant to be
     int expected = 0;
     if (!model_.IsDir(ParentOf(from))) {
       expected = kErrPathNotFound;
@@ -612,7 +639,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
         model_.files[to] = moved;
       }
     }
-    EXPECT_EQ(StatementCode([&] { Name(spelt, spelt2); }), expected) << history_.back();
+    Expect(StatementCode([&] { Name(spelt, spelt2); }), expected);
   }
 
   void MakeDir() {
@@ -632,7 +659,7 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       if (expected == 0 && model_.Free() == 0) expected = kErrDiskFull;  // a grown folder stays
       if (expected == 0) model_.dirs[path] = 1;
     }
-    EXPECT_EQ(StatementCode([&] { MkDir(spelt); }), expected) << history_.back();
+    Expect(StatementCode([&] { MkDir(spelt); }), expected);
   }
 
   // Many small files into one folder: the root fills, a folder grows past a cluster.
@@ -650,12 +677,15 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
                              : static_cast<int>(Pick(static_cast<std::uint32_t>(slots) + 10));
     Note("Fill " + Dos(dir) + " with " + std::to_string(count) + " files of " +
          std::to_string(bytes.size()) + " bytes");
-    for (int i = 0, failed = 0; i < count && failed < 3 && !HasFailure(); ++i) {
+    // Once a host call has failed, the rest would follow from a state the model does not
+    // know yet.
+    for (int i = 0, failed = 0;
+         i < count && failed < 3 && !HasFailure() && !(armed_ && sys::FaultStruck()); ++i) {
       std::string target = Join(dir, "Z" + std::to_string(i));
       if (model_.Exists(target)) continue;
       int expected = ModelCopy(target, bytes, sourceStamp_);
       failed = expected == 0 ? 0 : failed + 1;
-      EXPECT_EQ(CopyFile("C:\\SRC.BIN", Dos(target)), expected) << target;
+      Expect(CopyFile("C:\\SRC.BIN", Dos(target)), expected, target);
     }
   }
 
@@ -784,8 +814,19 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     EjectDisk('A');
     const std::string image = Image();
     testing::FsckReport fsck = testing::Fsck(image);
-    EXPECT_EQ(fsck.findings, std::vector<std::string>{});
-    EXPECT_EQ(fsck.usedClusters, static_cast<long>(model_.g.clusters - model_.Free()));
+    if (faulted_) {
+      // Failed writes may have left clusters that no file owns, and a folder grown in
+      // the program's FAT only.
+      EXPECT_TRUE(testing::OnlyLostClusters(fsck.findings))
+          << ::testing::PrintToString(fsck.findings);
+      const std::string bytes = Contents(image);
+      FatDisk disk(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false);
+      // The tools count what no file owns as free.
+      EXPECT_EQ(fsck.usedClusters, TakeClustersOf(disk));
+    } else {
+      EXPECT_EQ(fsck.findings, std::vector<std::string>{});
+      EXPECT_EQ(fsck.usedClusters, static_cast<long>(model_.g.clusters - model_.Free()));
+    }
     EXPECT_EQ(fsck.totalClusters, static_cast<long>(model_.g.clusters));
     // Everything the disk holds, as mcopy takes it out: the model's files and folders.
     const fs::path out = Host("out");
@@ -866,18 +907,41 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     model_.files[path] = {bytes, false, sourceStamp_};
   }
 
-  void Step() {
+  // The kinds of step, by their share of the steps.
+  static constexpr int kKinds = 10;
+  int PickKind() {
+    static constexpr std::uint32_t kUpTo[kKinds] = {16, 28, 30, 40, 56, 70, 82, 92, 96, 100};
     std::uint32_t r = Pick(100);
-    if (r < 16) return CopyIn(0);
-    if (r < 28) return CopyIn(1);
-    if (r < 30) return CopyIn(2);
-    if (r < 40) return CopyWithin();
-    if (r < 56) return Text();
-    if (r < 70) return KillOne();
-    if (r < 82) return Rename();
-    if (r < 92) return MakeDir();
-    if (r < 96) return Fill();
-    // Files gone in bulk, so that the disk fills and empties again.
+    int kind = 0;
+    while (r >= kUpTo[kind]) ++kind;
+    return kind;
+  }
+  void Run(int kind) {
+    switch (kind) {
+      case 0:
+      case 1:
+      case 2:
+        return CopyIn(kind);
+      case 3:
+        return CopyWithin();
+      case 4:
+        return Text();
+      case 5:
+        return KillOne();
+      case 6:
+        return Rename();
+      case 7:
+        return MakeDir();
+      case 8:
+        return Fill();
+      default:
+        return KillAll();
+    }
+  }
+  void Step() { Run(PickKind()); }
+
+  // Files gone in bulk, so that the disk fills and empties again.
+  void KillAll() {
     std::string dir = OneOf(Dirs()), spelt = Spell(Join(dir, "*.*"));
     Note("Kill " + spelt);
     int expected = kErrFileNotFound;
@@ -891,26 +955,275 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
     if (expected == 0) {
       for (const std::string& path : doomed) model_.files.erase(path);
     }
-    EXPECT_EQ(StatementCode([&] { Kill(spelt); }), expected) << history_.back();
+    Expect(StatementCode([&] { Kill(spelt); }), expected);
+  }
+
+  // ---- Failing host calls ------------------------------------------------------------
+
+  // A result the model foresaw. Once a host call of the step has failed, any failure
+  // will do; what the calls left is judged by Settle.
+  void Expect(int got, int expected, const std::string& what = "") {
+    const std::string& call = what.empty() ? history_.back() : what;
+    if (!armed_ || !sys::FaultStruck()) {
+      EXPECT_EQ(got, expected) << call;
+      return;
+    }
+    if (got != 0) reportedFailure_ = true;
+    EXPECT_TRUE(got != 0 || expected == 0)
+        << call << ": done, where the model foresaw " << expected;
+  }
+
+  // What a path may hold after a failed call besides what it held before and what the
+  // call was to leave: the model's state of it now (a step between), or with `prefix`
+  // the start of those bytes that a copy's steps wrote before it stopped.
+  struct Outcome {
+    std::optional<ModelFile> file;
+    bool prefix = false;
+  };
+  void Allow(const std::string& path, bool prefix = false) {
+    if (!armed_) return;
+    auto file = model_.files.find(path);
+    allowed_[path].push_back(
+        {file == model_.files.end() ? std::nullopt : std::optional<ModelFile>(file->second),
+         prefix});
+  }
+
+  static constexpr std::size_t kCopyStep = 64 * 1024;  // what a copy to an image writes at once
+  static bool Holds(const Outcome& outcome, const std::optional<std::string>& bytes) {
+    if (!outcome.file.has_value() || !bytes.has_value()) return !outcome.file && !bytes;
+    if (outcome.file->bytes == *bytes) return true;
+    return outcome.prefix && bytes->size() % kCopyStep == 0 &&
+           outcome.file->bytes.compare(0, bytes->size(), *bytes) == 0;
+  }
+  static std::optional<ModelFile> StateIn(const Model& model, const std::string& path) {
+    auto file = model.files.find(path);
+    return file == model.files.end() ? std::nullopt : std::optional<ModelFile>(file->second);
+  }
+
+  // The program's view of the disk: every folder, every file's bytes.
+  struct SeenFile {
+    std::string bytes;
+    bool readOnly = false;
+  };
+  struct Seen {
+    std::map<std::string, SeenFile> files;
+    std::set<std::string> dirs;
+  };
+  Seen Observe() {
+    Seen seen;
+    std::vector<std::string> pending{""};
+    try {
+      while (!pending.empty()) {
+        const std::string dir = pending.back();
+        pending.pop_back();
+        seen.dirs.insert(dir);
+        for (const auto& [name, found] : Found(Dos(Join(dir, "*.*")), kAttrDirectory)) {
+          const std::string path = Join(dir, name);
+          if ((found.second & kAttrDirectory) != 0) {
+            pending.push_back(path);
+          } else if (CopyFile(Dos(path), "C:\\BACK.BIN") != 0) {
+            ADD_FAILURE() << Dos(path) << " cannot be read after the failure";
+          } else {
+            seen.files[path] = {HostBytes(Host("c/BACK.BIN")), (found.second & kAttrReadOnly) != 0};
+          }
+        }
+      }
+    } catch (const CriticalError& failure) {
+      ADD_FAILURE() << "the disk cannot be read after the failure: " << failure.what();
+    }
+    return seen;
+  }
+
+  // The clusters of a folder as a disk's FAT has them (0 for the root, or a folder that
+  // is not there).
+  static std::uint32_t ClustersOfDir(FatDisk& disk, const std::string& dir) {
+    FatDir at;
+    std::istringstream parts(dir);
+    for (std::string part; !dir.empty() && std::getline(parts, part, '\\');) {
+      std::optional<FatEntry> entry = LookUp(disk, at, part);
+      if (!entry || !entry->IsDirectory()) return 0;
+      at = DirOf(disk, *entry);
+    }
+    return at.cluster == 0 ? 0 : static_cast<std::uint32_t>(disk.Chain(at.cluster).size());
+  }
+  // The folders' clusters as this disk has them, and the clusters that no file owns;
+  // the clusters that files and folders own.
+  long TakeClustersOf(FatDisk& disk) {
+    for (auto& [dir, clusters] : model_.dirs) clusters = ClustersOfDir(disk, dir);
+    model_.lost = 0;
+    const long used = static_cast<long>(model_.g.clusters - model_.Free());
+    const long usedOnDisk = static_cast<long>(model_.g.clusters - disk.FreeClusters());
+    EXPECT_GE(usedOnDisk, used) << "clusters that files own are counted free";
+    if (usedOnDisk >= used) model_.lost = static_cast<std::uint32_t>(usedOnDisk - used);
+    return used;
+  }
+
+  // After a step cut short by a failed host call: what the program now sees must be
+  // what the step's calls may leave (each target as it was, as meant, or a state the
+  // step allowed between; every other file as it was; a call reported done, done), and
+  // the model takes it.
+  void Settle() {
+    const Seen seen = Observe();
+    std::set<std::string> paths;
+    for (const Model* m : {&before_, &model_}) {
+      for (const auto& [path, file] : m->files) paths.insert(path);
+    }
+    for (const auto& [path, file] : seen.files) paths.insert(path);
+    std::size_t targets = 0, kept = 0, done = 0;
+    Model next = model_;
+    next.files.clear();
+    for (const std::string& path : paths) {
+      SCOPED_TRACE("after the failure, " + Dos(path));
+      auto it = seen.files.find(path);
+      const std::optional<std::string> got =
+          it == seen.files.end() ? std::nullopt : std::optional<std::string>(it->second.bytes);
+      const Outcome was{StateIn(before_, path)}, meant{StateIn(model_, path)};
+      const bool targeted =
+          allowed_.count(path) != 0 || was.file.has_value() != meant.file.has_value() ||
+          (was.file &&
+           (was.file->bytes != meant.file->bytes || was.file->readOnly != meant.file->readOnly));
+      std::vector<Outcome> outcomes{was, meant};
+      if (targeted) {
+        const auto& between = allowed_[path];
+        outcomes.insert(outcomes.end(), between.begin(), between.end());
+        ++targets;
+        kept += Holds(was, got) ? 1 : 0;
+        done += Holds(meant, got) ? 1 : 0;
+        EXPECT_TRUE(std::any_of(outcomes.begin(), outcomes.end(),
+                                [&](const Outcome& o) { return Holds(o, got); }))
+            << "holds " << (got ? std::to_string(got->size()) + " bytes" : "nothing");
+        if (!reportedFailure_) {
+          EXPECT_TRUE(Holds(meant, got)) << "the calls were reported done";
+        }
+      } else {
+        EXPECT_TRUE(Holds(was, got)) << "a file the call did not target changed";
+        if (got && was.file) {
+          EXPECT_EQ(it->second.readOnly, was.file->readOnly);
+        }
+      }
+      if (!got) continue;
+      // Its time is known when every state of these bytes has the same, and the call did
+      // not stop on the way (what it had written is closed with the time it stopped).
+      ModelFile file{*got, it->second.readOnly, std::nullopt};
+      bool first = true, oneStamp = !targeted || !reportedFailure_;
+      for (const Outcome& o : outcomes) {
+        if (!o.file || o.file->bytes != *got) continue;
+        if (first) file.stamp = o.file->stamp;
+        oneStamp = oneStamp && (first || file.stamp == o.file->stamp);
+        first = false;
+      }
+      if (!oneStamp) file.stamp.reset();
+      next.files[path] = file;
+    }
+    if (atomic_) {
+      EXPECT_TRUE(kept == targets || done == targets) << "the call was done in part";
+    }
+    std::set<std::string> dirs;
+    for (const Model* m : {&before_, &model_}) {
+      for (const auto& [dir, clusters] : m->dirs) dirs.insert(dir);
+    }
+    dirs.insert(seen.dirs.begin(), seen.dirs.end());
+    next.dirs.clear();
+    for (const std::string& dir : dirs) {
+      const bool was = before_.IsDir(dir), meant = model_.IsDir(dir), got = seen.dirs.count(dir);
+      if (was == meant || !reportedFailure_) {
+        EXPECT_EQ(got, meant) << "folder " << Dos(dir);
+      }
+      if (got) next.dirs[dir] = 0;
+    }
+    model_ = next;
+    ImageLocated where;
+    LocateOnImage(Dos("X"), where);
+    if (where.disk == nullptr) return;
+    TakeClustersOf(*where.disk);
+    // The program's FAT may differ from the disk's only by clusters it has freed (the
+    // next FAT write frees them there): one it counts taken that the disk has free, or
+    // linked otherwise, would lose what is put in it.
+    const std::string bytes = Contents(Image());
+    FatDisk onDisk(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false);
+    for (std::uint16_t c = 2; c <= onDisk.Layout().LastCluster(); ++c) {
+      const std::uint16_t live = where.disk->Next(c);
+      if (live != 0 && live != onDisk.Next(c)) {
+        ADD_FAILURE() << "cluster " << c << " is " << live << " in the program's FAT, "
+                      << onDisk.Next(c) << " on the disk";
+        break;
+      }
+    }
+  }
+
+  std::mt19937 faultRandom_;
+  bool armed_ = false;            // a host call of this step is to fail
+  bool faulted_ = false;          // one has in this run: lost clusters are no fault
+  bool reportedFailure_ = false;  // a call of the step reported a failure
+  bool atomic_ = false;           // the step's targets change all together or not at all
+  bool judgeNow_ = false;
+  int faultsStruck_ = 0;
+  Model before_{};
+  std::map<std::string, std::vector<Outcome>> allowed_;
+  std::uint64_t callsOf_[kKinds] = {};  // the most host calls a step of each kind made
+
+  // A step in which, now and then, one host call fails once, with an error of a failing
+  // disk, a full one, a write-protected one, a pulled one, or a signal. The run goes on
+  // on the same disk; sometimes the disk is taken out and judged at once.
+  void StepWithFault() {
+    static constexpr int kErrors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM, EINTR};
+    const int kind = PickKind();
+    const std::uint64_t start = sys::Calls();
+    armed_ = faultRandom_() % 100 < 30;
+    const std::uint64_t n = 1 + faultRandom_() % (callsOf_[kind] + 4);
+    const int error = kErrors[faultRandom_() % std::size(kErrors)];
+    if (armed_) {
+      before_ = model_;
+      allowed_.clear();
+      reportedFailure_ = false;
+      sys::FailCall(n, error);
+    }
+    atomic_ = false;
+    try {
+      Run(kind);
+    } catch (const CriticalError& failure) {
+      reportedFailure_ = true;
+      Note("  critical error " + std::to_string(failure.code));
+      if (!armed_ || !sys::FaultStruck()) ADD_FAILURE() << "critical error " << failure.what();
+    }
+    const bool struck = armed_ && sys::FaultStruck();
+    sys::FailCall(0, 0);
+    armed_ = false;
+    if (!struck) {
+      callsOf_[kind] = std::max(callsOf_[kind], sys::Calls() - start);
+      return;
+    }
+    ++faultsStruck_;
+    faulted_ = true;
+    Note("  host call " + std::to_string(n) + " failed: " + std::strerror(error));
+    Settle();
+    judgeNow_ = faultRandom_() % 100 < 30;
+  }
+
+  void RunSteps(bool faults) {
+    const Geometry& g = GetParam().geometry;
+    random_.seed(GetParam().seed);
+    faultRandom_.seed(GetParam().seed * 7919u + 1);
+    model_.g = g;
+    MountImages(g.sizeKB);
+    SelectDrive("A");
+    CheckSpace();
+    for (step_ = 1; step_ <= kSteps && !HasFailure(); ++step_) {
+      faults ? StepWithFault() : Step();
+      if (!HasFailure()) CheckSpace();
+      if (!HasFailure() && (step_ % kJudgeEvery == 0 || step_ == kSteps || judgeNow_)) {
+        judgeNow_ = false;
+        Judge();
+        ReadBack();
+      }
+    }
   }
 };
 
 TEST_P(ImagePropertyTest, EveryCallDoesWhatTheModelSaysAndTheDiskStaysClean) {
   const Geometry& g = GetParam().geometry;
-  random_.seed(GetParam().seed);
-  model_.g = g;
-  MountImages(g.sizeKB);
-  SelectDrive("A");
-  CheckSpace();
   try {
-    for (step_ = 1; step_ <= kSteps && !HasFailure(); ++step_) {
-      Step();
-      if (!HasFailure()) CheckSpace();
-      if (!HasFailure() && (step_ % kJudgeEvery == 0 || step_ == kSteps)) {
-        Judge();
-        ReadBack();
-      }
-    }
+    RunSteps(false);
     if (!HasFailure()) {
       // Mounted afresh, the drive reads the same.
       MountImages(g.sizeKB);
@@ -923,11 +1236,36 @@ TEST_P(ImagePropertyTest, EveryCallDoesWhatTheModelSaysAndTheDiskStaysClean) {
   if (HasFailure()) ADD_FAILURE() << "the calls of seed " << GetParam().seed << ":\n" << History();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ImagePropertyTest, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<PropertyCase>& info) {
-                           return std::to_string(info.param.geometry.sizeKB) + "KB_seed" +
-                                  std::to_string(info.param.seed);
-                         });
+std::string CaseName(const ::testing::TestParamInfo<PropertyCase>& info) {
+  return std::to_string(info.param.geometry.sizeKB) + "KB_seed" + std::to_string(info.param.seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImagePropertyTest, ::testing::ValuesIn(Cases(kSeedCount)),
+                         CaseName);
+
+// The same runs with, at random steps, one host call inside a DOS call failing once.
+class ImageFaultPropertyTest : public ImagePropertyTest {};
+
+TEST_P(ImageFaultPropertyTest, AFailedCallLeavesWhatItsCallsMayAndTheRunGoesOnOnTheSameDisk) {
+  const Geometry& g = GetParam().geometry;
+  try {
+    RunSteps(true);
+    if (!HasFailure()) {
+      // Mounted afresh, the drive reads what the model says.
+      MountImages(g.sizeKB);
+      SelectDrive("A");
+      ReadBack();
+    }
+  } catch (const DosFailure& failure) {
+    sys::FailCall(0, 0);
+    ADD_FAILURE() << "DOS failure " << failure.code << ": " << failure.what();
+  }
+  std::printf("%d KB, seed %u: %d host calls failed\n", g.sizeKB, GetParam().seed, faultsStruck_);
+  if (HasFailure()) ADD_FAILURE() << "the calls of seed " << GetParam().seed << ":\n" << History();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ImageFaultPropertyTest, ::testing::ValuesIn(Cases(kFaultSeedCount)),
+                         CaseName);
 
 }  // namespace
 }  // namespace corvane
