@@ -423,6 +423,9 @@ void TrustCase::RemoveCopy(const Place& place, const fs::path& copy) {
 
 TrustCaseStats TrustCase::Run() {
   TrustCaseStats stats;
+  // What the first case of a process would read in its backup: a case run alone then
+  // makes the calls it makes among others, its fault strikes the same call.
+  LearnProcessFacts();
   fs::create_directories(Root() / "C");
   fs::create_directories(Root() / "A");
   fs::create_directories(Root() / "D");
