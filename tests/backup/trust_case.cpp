@@ -62,6 +62,8 @@ const Floppy kFloppies[] = {{360, 354L * 1024, 112},
                             {720, 713L * 1024, 112},
                             {1440, 2847L * 512, 224},
                             {2880, 2863L * 1024, 240}};
+// The 5.25-inch 1.2 MB disk, drawn from a stream of its own (see Run).
+const Floppy k1200 = {1200, 2371L * 512, 224};
 
 void SetTime(const fs::path& file, std::time_t time) {
   const timespec times[2] = {{time, 0}, {time, 0}};
@@ -76,7 +78,7 @@ void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time 
 
 class TrustCase {
  public:
-  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_) {
+  TrustCase(std::uint32_t seed, TrustFindings& findings) : seed_(seed), rng_(seed), host_(rng_) {
     world_.tag = "seed " + std::to_string(seed);
     world_.findings = &findings;
     // Drawn apart from the case's own draws, so that a case on folders stays the case
@@ -114,6 +116,7 @@ class TrustCase {
   void JudgeImages();
   void RemoveCopy(const Place& place, const fs::path& copy);
 
+  std::uint32_t seed_;
   std::mt19937 rng_;
   AnsweringHost host_;
   TempFolder dir_;
@@ -430,6 +433,9 @@ TrustCaseStats TrustCase::Run() {
   fs::create_directories(Root() / "A");
   fs::create_directories(Root() / "D");
   floppy_ = kFloppies[Roll(4)];
+  // A fifth of the cases take the 1.2 MB disk instead; drawn apart, so that the cases of
+  // the other sizes stay the cases they were.
+  if (std::mt19937(seed_ ^ 0x9e3779b9u)() % 5 == 0) floppy_ = k1200;
   destination_ = static_cast<Destination>(Roll(3));
   destinationText_ = destination_ == Destination::FloppyRoot     ? "A:\\"
                      : destination_ == Destination::FloppyFolder ? "A:\\BK"
