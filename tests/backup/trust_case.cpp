@@ -154,7 +154,8 @@ Version TrustCase::NewVersion(const Source& source, std::time_t earliest) {
     v.bytes[i] = i < tag.size() ? tag[i] : static_cast<char>(x >> 24);
   }
   // Dates a day apart at least, so a restore tells the later version by its day.
-  v.time = earliest + 86400 * (2 + Roll(300)) + Roll(86400);
+  const int days = 2 + Roll(300);
+  v.time = earliest + 86400 * days + Roll(86400);
   if (images_) v.time -= v.time % 2;  // what a FAT entry can hold
   return v;
 }
@@ -171,8 +172,9 @@ void TrustCase::MakeTree() {
     dirs.push_back(dir);
   }
   for (int n = 1 + Roll(14); n > 0; --n) {
-    fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] /
-                    kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    // The name first, the folder then: drawn in turn (see OneBackup).
+    const char* name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] / name;
     if (fs::exists(file)) continue;
     Source source;
     source.host = file;
@@ -265,7 +267,12 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   bool faulty = Chance(80);
   bool sticky = Chance(15);
   std::uint64_t callsBefore = sys::Calls();
-  if (faulty) sys::FailCall(1 + rng_() % kFaultWindow, errors[Roll(4)], sticky);
+  if (faulty) {
+    // Drawn in turn, not as one call's arguments, whose order is the compiler's: a seed
+    // is then the same case whichever builds it.
+    const int error = errors[Roll(4)];
+    sys::FailCall(1 + rng_() % kFaultWindow, error, sticky);
+  }
   bool unhandled = false;
   try {
     RunBackup();
