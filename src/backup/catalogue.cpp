@@ -72,7 +72,13 @@ void ReadCatalogue(Catalogue& catalogue) {
   ForgetCatalogue(catalogue);
   catalogue.diskChanges = changes;
   const std::string file = FilePath(catalogue);
-  catalogue.exists = GuardedWatch(catalogue.handlerRan, [&] { return FileExists(file); }) != 0;
+  // A catalogue that does not open now, on a failing disk, is not one that is absent:
+  // taken for empty, the names of its copies would be given again and records appended
+  // to it would then name the wrong copies. A file entry of its name is read, and a
+  // read that fails goes to the handler.
+  catalogue.exists = GuardedWatch(catalogue.handlerRan, [&] { return FileExists(file) != 0; }) ||
+                     GuardedWatch(catalogue.handlerRan,
+                                  [&] { return FindFirst(file, kAttrHidden | kAttrSystem) == 0; });
   if (catalogue.exists) {
     // One guarded step: a retry reads the whole file again, from a disk that may
     // have been changed meanwhile.

@@ -70,6 +70,11 @@ void MountDrives(const std::vector<DriveSpec>& drives, const std::string& hostCw
 // The drive table of HOST.md when no drive option is given: C: = hostCwd, A: = a
 // 1440 KB floppy in dataHome/corvane/A.
 std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::string& dataHome);
+// Reads now what the layer learns of the host once per process, at first need
+// otherwise: its credentials and id maps, whether /proc names nameless files. A test
+// that counts or fails host calls calls it first, so that a case makes the same calls
+// whatever ran before it in the process, and no fault lands on a fact kept for good.
+void LearnProcessFacts();
 bool DriveMounted(char letter);
 bool IsFloppy(char letter);
 std::vector<char> MountedDrives();

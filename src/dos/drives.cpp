@@ -14,7 +14,9 @@
 #include "dos/host_calls.h"
 #include "dos/image_drive.h"
 #include "dos/listing.h"
+#include "dos/readable.h"
 #include "dos/resolve.h"
+#include "dos/scratch.h"
 #include "state.h"
 
 namespace corvane {
@@ -169,6 +171,11 @@ std::vector<DriveSpec> DefaultDrives(const std::string& hostCwd, const std::stri
   a.floppy = true;
   a.sizeKB = 1440;
   return {c, a};
+}
+
+void LearnProcessFacts() {
+  OwnCredentials();
+  ProcLinks();
 }
 
 bool DriveMounted(char letter) {

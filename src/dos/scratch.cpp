@@ -22,15 +22,6 @@ namespace {
 // How many fresh names are tried before giving up (another program racing for them).
 constexpr int kNameTries = 8;
 
-// A file without a name can only be given one through /proc (without privileges).
-bool ProcLinks() {
-  static const bool available = [] {
-    struct stat st {};
-    return sys::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
-  }();
-  return available;
-}
-
 std::string ProcPath(int fd) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
@@ -132,6 +123,14 @@ bool RenameToNew(int dir, const std::string& from, const std::string& host) {
 }
 
 }  // namespace
+
+bool ProcLinks() {
+  static const bool available = [] {
+    struct stat st {};
+    return sys::stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+  }();
+  return available;
+}
 
 void Scratch::Remove() {
   bool gone = name.empty() || folder == nullptr;

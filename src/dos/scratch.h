@@ -30,6 +30,10 @@ class Scratch {
   void Remove();  // never throws
 };
 
+// Whether a file without a name can be given one, which only /proc does without
+// privileges; asked of the host once.
+bool ProcLinks();
+
 // Opens a scratch file beside the located target, with a writer limited to the room the
 // disk has for it. DiskFull or DirectoryFull when the disk has no room for `bytes` bytes
 // (0: the size is not known yet) beside what stays on it, or for the directory entry

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "dos/dos_fixture.h"
+#include "dos/host_calls.h"
 
 namespace corvane {
 namespace {
@@ -130,6 +132,31 @@ TEST_F(BackupCatalogue, NoNameIsTakenThatTheCatalogueRecordsOrThatIsTheCatalogue
        }) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(ChooseStoredName(floppy, c.path, c.own).name, c.name);
+  }
+}
+
+// A catalogue that fails to open for a moment is still there: the name of a copy it
+// records (here one the user deleted) is not given again, whichever host call fails.
+TEST_F(BackupCatalogue, ACatalogueThatFailsToOpenKeepsTheNamesItRecordsTaken) {
+  MakeFolder("c/BK");
+  MakeFileWith("c/BK/FILELIST.CRV", "C:\\A.TXT\r\nF0000001.CVN\r\n");
+  Catalogue catalogue = CatalogueOf("C:\\BK\\");
+  const std::uint64_t start = sys::Calls();
+  EXPECT_EQ(MakeStoredName(catalogue), "F0000002.CVN");
+  const std::uint64_t calls = sys::Calls() - start;
+  for (int error : {EIO, ENOSPC, EMFILE}) {
+    for (std::uint64_t n = 1; n <= calls; ++n) {
+      SCOPED_TRACE(std::to_string(error) + " at call " + std::to_string(n));
+      Catalogue fresh = CatalogueOf("C:\\BK\\");
+      sys::FailCall(n, error);
+      std::string name = "(failed)";
+      try {
+        name = MakeStoredName(fresh);
+      } catch (const DosFailure&) {
+      }
+      sys::FailCall(0, 0);
+      EXPECT_NE(name, "F0000001.CVN");
+    }
   }
 }
 

@@ -62,6 +62,8 @@ const Floppy kFloppies[] = {{360, 354L * 1024, 112},
                             {720, 713L * 1024, 112},
                             {1440, 2847L * 512, 224},
                             {2880, 2863L * 1024, 240}};
+// The 5.25-inch 1.2 MB disk, drawn from a stream of its own (see Run).
+const Floppy k1200 = {1200, 2371L * 512, 224};
 
 void SetTime(const fs::path& file, std::time_t time) {
   const timespec times[2] = {{time, 0}, {time, 0}};
@@ -76,7 +78,7 @@ void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time 
 
 class TrustCase {
  public:
-  TrustCase(std::uint32_t seed, TrustFindings& findings) : rng_(seed), host_(rng_) {
+  TrustCase(std::uint32_t seed, TrustFindings& findings) : seed_(seed), rng_(seed), host_(rng_) {
     world_.tag = "seed " + std::to_string(seed);
     world_.findings = &findings;
     // Drawn apart from the case's own draws, so that a case on folders stays the case
@@ -114,6 +116,7 @@ class TrustCase {
   void JudgeImages();
   void RemoveCopy(const Place& place, const fs::path& copy);
 
+  std::uint32_t seed_;
   std::mt19937 rng_;
   AnsweringHost host_;
   TempFolder dir_;
@@ -151,7 +154,8 @@ Version TrustCase::NewVersion(const Source& source, std::time_t earliest) {
     v.bytes[i] = i < tag.size() ? tag[i] : static_cast<char>(x >> 24);
   }
   // Dates a day apart at least, so a restore tells the later version by its day.
-  v.time = earliest + 86400 * (2 + Roll(300)) + Roll(86400);
+  const int days = 2 + Roll(300);
+  v.time = earliest + 86400 * days + Roll(86400);
   if (images_) v.time -= v.time % 2;  // what a FAT entry can hold
   return v;
 }
@@ -168,8 +172,9 @@ void TrustCase::MakeTree() {
     dirs.push_back(dir);
   }
   for (int n = 1 + Roll(14); n > 0; --n) {
-    fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] /
-                    kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    // The name first, the folder then: drawn in turn (see OneBackup).
+    const char* name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] / name;
     if (fs::exists(file)) continue;
     Source source;
     source.host = file;
@@ -262,7 +267,12 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   bool faulty = Chance(80);
   bool sticky = Chance(15);
   std::uint64_t callsBefore = sys::Calls();
-  if (faulty) sys::FailCall(1 + rng_() % kFaultWindow, errors[Roll(4)], sticky);
+  if (faulty) {
+    // Drawn in turn, not as one call's arguments, whose order is the compiler's: a seed
+    // is then the same case whichever builds it.
+    const int error = errors[Roll(4)];
+    sys::FailCall(1 + rng_() % kFaultWindow, error, sticky);
+  }
   bool unhandled = false;
   try {
     RunBackup();
@@ -423,10 +433,16 @@ void TrustCase::RemoveCopy(const Place& place, const fs::path& copy) {
 
 TrustCaseStats TrustCase::Run() {
   TrustCaseStats stats;
+  // What the first case of a process would read in its backup: a case run alone then
+  // makes the calls it makes among others, its fault strikes the same call.
+  LearnProcessFacts();
   fs::create_directories(Root() / "C");
   fs::create_directories(Root() / "A");
   fs::create_directories(Root() / "D");
   floppy_ = kFloppies[Roll(4)];
+  // A fifth of the cases take the 1.2 MB disk instead; drawn apart, so that the cases of
+  // the other sizes stay the cases they were.
+  if (std::mt19937(seed_ ^ 0x9e3779b9u)() % 5 == 0) floppy_ = k1200;
   destination_ = static_cast<Destination>(Roll(3));
   destinationText_ = destination_ == Destination::FloppyRoot     ? "A:\\"
                      : destination_ == Destination::FloppyFolder ? "A:\\BK"

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "backup/trust_case.h"
 
@@ -14,34 +15,55 @@ namespace {
 constexpr std::uint32_t kFirstSeed = 1;
 constexpr int kCases = 300;
 
+// The seeds to run: the suite's own, or those the environment names, to look at one
+// case (CORVANE_TRUST_SEED=n) or to run wide (CORVANE_TRUST_SEEDS=first-last).
+void ChosenSeeds(std::uint32_t& first, std::uint32_t& last) {
+  first = kFirstSeed;
+  last = kFirstSeed + kCases - 1;
+  if (const char* only = std::getenv("CORVANE_TRUST_SEED")) {
+    first = last = static_cast<std::uint32_t>(std::strtoul(only, nullptr, 10));
+  } else if (const char* range = std::getenv("CORVANE_TRUST_SEEDS")) {
+    char* end = nullptr;
+    first = static_cast<std::uint32_t>(std::strtoul(range, &end, 10));
+    last = *end == '-' ? static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
+  }
+}
+
 TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
   TrustFindings findings;
   TrustCaseStats total;
-  int failing = 0;
-  // CORVANE_TRUST_SEED=n runs case n alone, to look at it.
-  const char* only = std::getenv("CORVANE_TRUST_SEED");
-  for (int n = 0; n < kCases; ++n) {
-    if (only != nullptr && kFirstSeed + n != static_cast<std::uint32_t>(std::atoi(only))) continue;
+  int cases = 0, failing = 0;
+  std::uint32_t first = 0, last = 0;
+  ChosenSeeds(first, last);
+  // CORVANE_TRUST_EACH=1 prints every case's numbers, to compare a case run among
+  // others with the same case run alone.
+  const bool each = std::getenv("CORVANE_TRUST_EACH") != nullptr;
+  for (std::uint32_t seed = first; seed >= first && seed <= last; ++seed) {
     std::size_t before = 0;
     for (const auto& [kind, details] : findings.byKind) before += details.size();
-    TrustCaseStats stats = RunTrustCase(kFirstSeed + n, findings);
+    TrustCaseStats stats = RunTrustCase(seed, findings);
     std::size_t after = 0;
     for (const auto& [kind, details] : findings.byKind) after += details.size();
+    ++cases;
     failing += after > before ? 1 : 0;
     total.backups += stats.backups;
     total.faultsStruck += stats.faultsStruck;
     total.unhandled += stats.unhandled;
     total.calls += stats.calls;
+    if (each) {
+      std::printf("seed %u: %d backups, %d faults struck, %d unhandled, %llu host calls%s\n", seed,
+                  stats.backups, stats.faultsStruck, stats.unhandled,
+                  static_cast<unsigned long long>(stats.calls), after > before ? ", finding" : "");
+    }
   }
   std::printf(
-      "%d cases (%d with a finding), %d backups, %d faults struck, %d failures left to the main "
-      "loop, "
-      "%llu host calls\n",
-      kCases, failing, total.backups, total.faultsStruck, total.unhandled,
+      "seeds %u-%u: %d cases (%d with a finding), %d backups, %d faults struck, %d failures left "
+      "to the main loop, %llu host calls\n",
+      first, last, cases, failing, total.backups, total.faultsStruck, total.unhandled,
       static_cast<unsigned long long>(total.calls));
   for (const auto& [kind, details] : findings.byKind) {
     std::printf("%5zu  %s\n", details.size(), kind.c_str());
-    for (std::size_t i = 0; i < details.size() && i < 3; ++i)
+    for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)
       std::printf("         %s\n", details[i].c_str());
   }
   EXPECT_TRUE(findings.byKind.empty());
