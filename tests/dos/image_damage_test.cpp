@@ -70,6 +70,20 @@ void EachCallFailing(const std::function<void()>& fresh, const std::function<voi
 
 class ImageDamageTest : public ImageTest {
  protected:
+  // The disk out of the drive, where fsck may find lost clusters at worst.
+  void EjectAndJudge() {
+    EjectDisk('A');
+    std::vector<std::string> findings = FsckFindings(Image());
+    EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+  }
+  // Calls made on the same disk after a failure, which must all go through.
+  static void After(const std::function<void()>& calls) {
+    try {
+      calls();
+    } catch (const DosFailure& failure) {
+      ADD_FAILURE() << "after the failure: " << failure.what();
+    }
+  }
   // A 360 KB disk of the program's own: A.TXT of three clusters and C.TXT in the root,
   // B.TXT of two clusters in SUB.
   std::string BaseImage() {
@@ -298,9 +312,7 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
       c.prepare();
     };
     EachCallFailing(fresh, c.change, true, [&] {
-      EjectDisk('A');
-      std::vector<std::string> findings = FsckFindings(Image());
-      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      EjectAndJudge();
       fs::remove_all(Host("out"));
       ASSERT_EQ(testing::Shell("mcopy -s -n -i " + testing::Quoted(Image()) + " ::/ " +
                                testing::Quoted(Host("out")))
@@ -346,15 +358,11 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
     };
     EachCallFailing(fresh, c.change, false, [&] {
       // What follows on the same disk, in the same run.
-      try {
+      After([] {
         CopyFile("C:\\SMALL.TXT", "A:\\AFTER.TXT");
         CopyFile("C:\\SMALL.TXT", "A:\\SUB\\AFTER.TXT");
-      } catch (const DosFailure& failure) {
-        ADD_FAILURE() << "after the failure: " << failure.what();
-      }
-      EjectDisk('A');
-      std::vector<std::string> findings = FsckFindings(Image());
-      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      });
+      EjectAndJudge();
       EXPECT_EQ(testing::McopyOut(Image(), "::/A.TXT"), a);
       EXPECT_EQ(testing::McopyOut(Image(), "::/AFTER.TXT"), small);
       EXPECT_EQ(testing::McopyOut(Image(), "::/SUB/AFTER.TXT"), small);
@@ -400,9 +408,7 @@ TEST_F(ImageDamageTest, ARenameThatFailsOnTheWayLeavesTheFileUnderOneOfItsNames)
     EachCallFailing(
         fresh, [&] { Name(c.from, c.to); }, false,
         [&] {
-          EjectDisk('A');
-          std::vector<std::string> findings = FsckFindings(Image());
-          EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+          EjectAndJudge();
           std::map<std::string, std::string> now;
           for (const auto& [path, bytes] : c.before)
             now[path] = testing::McopyOut(Image(), "::/" + path);
@@ -435,14 +441,8 @@ TEST_F(ImageDamageTest, AFolderGrownByAFailedWriteTakesNoEntryTheDiskWouldLose) 
     };
     EachCallFailing(fresh, c.change, false, [&] {
       // A move into the folder writes entries only, no FAT.
-      try {
-        Name("A:\\A.TXT", "A:\\SUB\\MOVED.TXT");
-      } catch (const DosFailure& failure) {
-        ADD_FAILURE() << "after the failure: " << failure.what();
-      }
-      EjectDisk('A');
-      std::vector<std::string> findings = FsckFindings(Image());
-      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
+      After([] { Name("A:\\A.TXT", "A:\\SUB\\MOVED.TXT"); });
+      EjectAndJudge();
       EXPECT_TRUE(testing::McopyOut(Image(), "::/SUB/MOVED.TXT") == a) << "the moved file is gone";
     });
   }
@@ -513,11 +513,7 @@ TEST_F(ImageDamageTest, AWriteThatFailsBetweenTheFatAndAFarEntryPutsTheFatBack) 
       MkDir("A:\\FAR");
       TextFile("A:\\FAR\\LOG.TXT", OpenMode::Output).Write(c.before);
     };
-    EachCallFailing(fresh, c.change, false, [&] {
-      EjectDisk('A');
-      std::vector<std::string> findings = FsckFindings(Image());
-      EXPECT_TRUE(testing::OnlyLostClusters(findings)) << ::testing::PrintToString(findings);
-    });
+    EachCallFailing(fresh, c.change, false, [&] { EjectAndJudge(); });
   }
 }
 

@@ -1218,22 +1218,28 @@ class ImagePropertyTest : public ImageTest, public ::testing::WithParamInterface
       }
     }
   }
+
+  // The steps, then the drive mounted afresh, which must read what the model says.
+  void RunAndReadAfresh(bool faults) {
+    try {
+      RunSteps(faults);
+      if (!HasFailure()) {
+        MountImages(GetParam().geometry.sizeKB);
+        SelectDrive("A");
+        ReadBack();
+      }
+    } catch (const DosFailure& failure) {
+      sys::FailCall(0, 0);
+      ADD_FAILURE() << "DOS failure " << failure.code << ": " << failure.what();
+    }
+    if (HasFailure()) {
+      ADD_FAILURE() << "the calls of seed " << GetParam().seed << ":\n" << History();
+    }
+  }
 };
 
 TEST_P(ImagePropertyTest, EveryCallDoesWhatTheModelSaysAndTheDiskStaysClean) {
-  const Geometry& g = GetParam().geometry;
-  try {
-    RunSteps(false);
-    if (!HasFailure()) {
-      // Mounted afresh, the drive reads the same.
-      MountImages(g.sizeKB);
-      SelectDrive("A");
-      ReadBack();
-    }
-  } catch (const DosFailure& failure) {
-    ADD_FAILURE() << "DOS failure " << failure.code << ": " << failure.what();
-  }
-  if (HasFailure()) ADD_FAILURE() << "the calls of seed " << GetParam().seed << ":\n" << History();
+  RunAndReadAfresh(false);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<PropertyCase>& info) {
@@ -1247,21 +1253,9 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ImagePropertyTest, ::testing::ValuesIn(Cases(kSe
 class ImageFaultPropertyTest : public ImagePropertyTest {};
 
 TEST_P(ImageFaultPropertyTest, AFailedCallLeavesWhatItsCallsMayAndTheRunGoesOnOnTheSameDisk) {
-  const Geometry& g = GetParam().geometry;
-  try {
-    RunSteps(true);
-    if (!HasFailure()) {
-      // Mounted afresh, the drive reads what the model says.
-      MountImages(g.sizeKB);
-      SelectDrive("A");
-      ReadBack();
-    }
-  } catch (const DosFailure& failure) {
-    sys::FailCall(0, 0);
-    ADD_FAILURE() << "DOS failure " << failure.code << ": " << failure.what();
-  }
-  std::printf("%d KB, seed %u: %d host calls failed\n", g.sizeKB, GetParam().seed, faultsStruck_);
-  if (HasFailure()) ADD_FAILURE() << "the calls of seed " << GetParam().seed << ":\n" << History();
+  RunAndReadAfresh(true);
+  std::printf("%d KB, seed %u: %d host calls failed\n", GetParam().geometry.sizeKB, GetParam().seed,
+              faultsStruck_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ImageFaultPropertyTest, ::testing::ValuesIn(Cases(kFaultSeedCount)),
