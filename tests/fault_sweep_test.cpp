@@ -124,9 +124,7 @@ struct FloppyDrive {
       fs::rename(tree, Files(disk));  // with the files' times
       return;
     }
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(tree)) entries.push_back(entry.path().string());
-    if (!MformatBlank(Image(disk), sizeKB) || !McopyIn(Image(disk), entries))
+    if (!MformatTree(Image(disk), sizeKB, tree))
       findings.push_back("the test could not make " + Image(disk).string());
   }
 
@@ -138,9 +136,8 @@ struct FloppyDrive {
     fs::remove_all(root.string() + "X");
     for (int disk = 1; disk <= 9; ++disk) {
       if (!fs::exists(Image(disk))) continue;
-      std::vector<std::string> fsck = FsckFindings(Image(disk));
-      if (!fsck.empty() && !(struck && OnlyLostClusters(fsck)))
-        findings.push_back(DiskFolderName(disk) + ".IMG not clean: " + fsck[0]);
+      std::vector<std::string> fsck = FsckFaults(Image(disk), struck);
+      if (!fsck.empty()) findings.push_back(DiskFolderName(disk) + ".IMG not clean: " + fsck[0]);
       if (!McopyTreeOut(Image(disk), Files(disk)))
         findings.push_back("mcopy cannot take out " + DiskFolderName(disk) + ".IMG");
     }

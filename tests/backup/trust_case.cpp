@@ -387,10 +387,7 @@ void TrustCase::PressImages() {
   FlushDisks();
   for (int d = 1; d <= 99; ++d) {
     if (!fs::is_directory(DiskDir(d))) continue;
-    std::vector<std::string> entries;
-    for (const auto& entry : fs::directory_iterator(DiskDir(d)))
-      entries.push_back(entry.path().string());
-    if (!MformatBlank(ImageOf(d), floppy_.sizeKB) || !McopyIn(ImageOf(d), entries))
+    if (!MformatTree(ImageOf(d), floppy_.sizeKB, DiskDir(d)))
       world_.Find("test could not make the image", ImageOf(d).string());
   }
 }
@@ -412,8 +409,8 @@ void TrustCase::JudgeImages() {
   FlushDisks();
   for (int d = 1; d <= 99; ++d) {
     if (!fs::exists(ImageOf(d))) continue;
-    std::vector<std::string> findings = FsckFindings(ImageOf(d));
-    if (findings.empty() || (lostAllowed_ && OnlyLostClusters(findings))) continue;
+    std::vector<std::string> findings = FsckFaults(ImageOf(d), lostAllowed_);
+    if (findings.empty()) continue;
     std::string detail = ImageOf(d).filename().string() + ":";
     for (const std::string& line : findings) detail += " " + line;
     world_.Find("image not clean", detail);

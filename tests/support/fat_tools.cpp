@@ -66,6 +66,12 @@ bool OnlyLostClusters(const std::vector<std::string>& findings) {
   return true;
 }
 
+std::vector<std::string> FsckFaults(const std::string& image, bool lostAllowed) {
+  std::vector<std::string> findings = FsckFindings(image);
+  if (lostAllowed && OnlyLostClusters(findings)) findings.clear();
+  return findings;
+}
+
 std::vector<std::string> MdirNames(const std::string& image, const std::string& dir) {
   std::vector<std::string> names;
   std::istringstream lines(Shell("mdir -a -i " + Quoted(image) + " " + Quoted(dir)).output);
@@ -106,6 +112,13 @@ bool MformatBlank(const std::string& image, int sizeKB) {
   std::filesystem::remove(image, ignored);
   return Shell("mformat -C -f " + std::to_string(sizeKB) + " -i " + Quoted(image) + " ::").status ==
          0;
+}
+
+bool MformatTree(const std::string& image, int sizeKB, const std::string& tree) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(tree))
+    entries.push_back(entry.path().string());
+  return MformatBlank(image, sizeKB) && McopyIn(image, entries);
 }
 
 bool Mdel(const std::string& image, const std::string& path) {

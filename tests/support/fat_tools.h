@@ -30,6 +30,9 @@ struct FsckReport {
 FsckReport Fsck(const std::string& image);
 // Whether the findings are at most clusters that no file owns.
 bool OnlyLostClusters(const std::vector<std::string>& findings);
+// The findings of fsck.fat that count against an image: none when it is clean, or when
+// it has only clusters that no file owns and those are allowed (after a failed call).
+std::vector<std::string> FsckFaults(const std::string& image, bool lostAllowed);
 
 // The 8.3 names of a directory of an image as `mdir` lists them, "." and ".." left out.
 std::vector<std::string> MdirNames(const std::string& image, const std::string& dir = "::/");
@@ -44,6 +47,8 @@ bool McopyIn(const std::string& image, const std::vector<std::string>& hostPaths
              const std::string& dir = "::/");
 // A blank image of this size made by mformat (over any file there).
 bool MformatBlank(const std::string& image, int sizeKB);
+// A blank image holding what the host folder `tree` holds, with the files' times.
+bool MformatTree(const std::string& image, int sizeKB, const std::string& tree);
 // Removes a file of an image, as `mdel` does.
 bool Mdel(const std::string& image, const std::string& path);
 
