@@ -31,27 +31,16 @@ void CpTree(const std::string& tree, const std::string& target) {
   bench::RunProgram({"cp", "-r", "--preserve=timestamps", tree, target + "/copy"});
 }
 
-// cp of every file of the tree into the one folder target, a few thousand files a run.
-void CpFlat(const std::string& tree, const std::vector<std::string>& files,
-            const std::string& target) {
-  constexpr std::size_t kBatch = 5000;
-  for (std::size_t at = 0; at < files.size(); at += kBatch) {
-    std::vector<std::string> argv = {"cp", "--preserve=timestamps", "-t", target};
-    for (std::size_t i = at; i < files.size() && i < at + kBatch; ++i)
-      argv.push_back(tree + "/" + files[i]);
-    bench::RunProgram(argv);
-  }
-}
-
 void RunBackupVsCp(benchmark::State& state, const bench::TreeShape& shape, bool flat) {
   const std::string tree = bench::MakeBenchTree(shape);
   const std::vector<std::string> files = bench::TreeFiles(shape);
   std::string target;
-  bench::RunPaired(state, "ratio_vs_cp",
-                   {.prepareOurs = [&] { target = bench::FreshFolder("backup-target"); },
-                    .ours = [&] { bench::BackUpAll(tree, target); },
-                    .preparePeer = [&] { target = bench::FreshFolder("cp-target"); },
-                    .peer = [&] { flat ? CpFlat(tree, files, target) : CpTree(tree, target); }});
+  bench::RunPaired(
+      state, "ratio_vs_cp",
+      {.prepareOurs = [&] { target = bench::FreshFolder("backup-target"); },
+       .ours = [&] { bench::BackUpAll(tree, target); },
+       .preparePeer = [&] { target = bench::FreshFolder("cp-target"); },
+       .peer = [&] { flat ? bench::CpFlat(tree, files, target) : CpTree(tree, target); }});
   fs::remove_all(bench::BenchBase() + "/backup-target");
   fs::remove_all(bench::BenchBase() + "/cp-target");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * TreeBytes(tree)));

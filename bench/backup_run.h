@@ -3,11 +3,13 @@
 // tree, D: the destination, every file of the tree backed up to D:\.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "backup/backup.h"
 #include "bench_tree.h"
 #include "dos/dos.h"
 #include "dos/host_calls.h"
+#include "paired.h"
 #include "state.h"
 
 namespace corvane::bench {
@@ -77,6 +79,19 @@ inline BackupCalls BackUpMounted() {
   calls.copyPasses = sys::Calls() - copies;
   calls.total = sys::Calls() - start;
   return calls;
+}
+
+// cp of every file of the tree into the one folder target, a few thousand files a run:
+// the flat layout a backup makes.
+inline void CpFlat(const std::string& tree, const std::vector<std::string>& files,
+                   const std::string& target) {
+  constexpr std::size_t kBatch = 5000;
+  for (std::size_t at = 0; at < files.size(); at += kBatch) {
+    std::vector<std::string> argv = {"cp", "--preserve=timestamps", "-t", target};
+    for (std::size_t i = at; i < files.size() && i < at + kBatch; ++i)
+      argv.push_back(tree + "/" + files[i]);
+    RunProgram(argv);
+  }
 }
 
 inline BackupCalls BackUpAll(const std::string& tree, const std::string& target) {
