@@ -394,6 +394,9 @@ void Sweep(const Sweeping& sweeping, const char* scenario) {
   const Error& error = sweeping.error;
   if (kind == Floppies::Images && !HaveFatTools())
     GTEST_SKIP() << "mtools and dosfstools are not installed";
+  // What a process reads once, read before the count: otherwise the first sweep of a
+  // process counts calls its later runs never make, and fails calls that are not there.
+  LearnProcessFacts();
   const std::uint64_t calls = World(kind).Run(0, 0).calls;
   ASSERT_GT(calls, 0u);
   {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -28,7 +29,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // The host calls within which the fault is placed: about those of a small backup.
-constexpr std::uint64_t kFaultWindow = 1500;
+// CORVANE_TRUST_WINDOW=n narrows it for wide runs, so that more backups meet their
+// fault; every other draw of a seed stays as it was.
+std::uint64_t FaultWindow() {
+  static const std::uint64_t window = [] {
+    const char* text = std::getenv("CORVANE_TRUST_WINDOW");
+    const unsigned long long n = text ? std::strtoull(text, nullptr, 10) : 0;
+    return n > 0 ? static_cast<std::uint64_t>(n) : std::uint64_t{1500};
+  }();
+  return window;
+}
 
 const char* const kDirNames[] = {"DOCS", "Docs", "my files",     "very-long-directory",
                                  "src",  "A.B",  "Archive.2001", "X"};
@@ -271,7 +281,7 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
     // Drawn in turn, not as one call's arguments, whose order is the compiler's: a seed
     // is then the same case whichever builds it.
     const int error = errors[Roll(4)];
-    sys::FailCall(1 + rng_() % kFaultWindow, error, sticky);
+    sys::FailCall(1 + rng_() % FaultWindow(), error, sticky);
   }
   bool unhandled = false;
   try {
