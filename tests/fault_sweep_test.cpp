@@ -339,10 +339,11 @@ struct RestoreWorld {
     if (bytes == fresh && HostTime(file) != stored)
       out.findings.push_back(relative + " was restored without its copy's time");
     if (bytes != fresh) {
-      // Not restored: a box must have named it, or the directory made for it.
+      // Not restored: a box must have named it, or the directory made for it, or the
+      // user kept it when asked (a file whose date could not be read may be newer).
       std::string dos = "C:\\" + relative;
       std::replace(dos.begin(), dos.end(), '/', '\\');
-      bool told = false;
+      bool told = host.keptNames.count(file.filename().string()) != 0;
       for (const std::string& box : host.otherBoxes) {
         told = told || box.find(dos) != std::string::npos;
         for (std::size_t at = dos.find('\\', 3); at != std::string::npos;

@@ -103,7 +103,8 @@ std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, in
 }
 
 // Whether the restore may go on over the target: it is not there (`exists` false), it
-// is not newer than the stored copy, or the user says to replace it.
+// is not newer than the stored copy (by a date that could be read), or the user says to
+// replace it.
 bool MayReplace(const std::string& source, const std::string& target, const std::string& name,
                 bool& exists) {
   const char drive = DriveLetterOf(target);
@@ -111,7 +112,10 @@ bool MayReplace(const std::string& source, const std::string& target, const std:
   if (!exists) return true;
   int month = 0, day = 0, year = 0;
   const std::int32_t existing = DayOf(drive, target, month, day, year);
-  if (existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
+  // A target whose date cannot be read may well be newer: the user decides, as for a
+  // stored copy without a date.
+  const bool dated = month != -1;
+  if (dated && existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
   return YesNoBox("Existing " + name + " is newer than backup copy. Replace it anyway?",
                   S.MouseFlag) != 0;
 }

@@ -37,6 +37,7 @@ class AnsweringHost : public FakeHost {
   std::set<std::string> declinedPaths;  // "No" to "Copy " and the path
   std::set<std::string> declinedNames;  // "No" to the overflow question
   std::set<std::string> failedPaths;    // a copy-failure box named the path
+  std::set<std::string> keptNames;      // "No" to replacing a newer file of the name
   std::vector<std::string> otherBoxes;  // boxes the host does not know, by text
   bool endedEarly = false;              // an answer that ends the operation was given
   long polls = 0;
