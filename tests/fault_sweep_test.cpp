@@ -382,6 +382,46 @@ struct RestoreWorld {
   }
 };
 
+// A restore over a file newer than its copy, which the user keeps (No to the question):
+// whatever call fails, it stays as it was.
+struct KeptNewerWorld {
+  std::mt19937 rng{AnswerSeed()};
+  SweepHost host{rng};
+  TempFolder dir{FastTempBase()};
+  FloppyDrive a;
+  const std::time_t stored = LocalTime(1997, 1, 15);
+  const std::time_t newer = LocalTime(1997, 3, 1);
+  const std::string kept = "the user's newer NEWER.TXT\r\n";
+  std::vector<std::string> unmade;  // what the test could not set up
+
+  explicit KeptNewerWorld(Floppies kind) : a{kind, dir / "A", 1440} {
+    const fs::path disk = dir / "DISK01";
+    WriteHost(disk / "FILELIST.CRV", "C:\\R\\NEWER.TXT\r\nNEWER.TXT\r\n", stored);
+    WriteHost(disk / "NEWER.TXT", "the backed-up NEWER.TXT\r\n", stored);
+    WriteHost(dir / "C" / "R" / "NEWER.TXT", kept, newer);
+    fs::create_directories(dir / "A");
+    a.Press(1, disk, unmade);
+    MountDrives({DriveSpec{'C', (dir / "C").string()}, a.Spec()}, (dir / "C").string());
+    M.dos.settleNs = 0;
+  }
+
+  std::string Unlike() const { return ""; }
+
+  Outcome Run(std::uint64_t n, int error) {
+    Outcome out;
+    out.findings = unmade;
+    S = State{};
+    S.HomeDrive = "C";
+    host.mode = AnsweringHost::Mode::Restore;
+    host.script = {kEnter};  // the source A:\; the list is answered with Restore All
+    out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
+    const fs::path file = dir / "C" / "R" / "NEWER.TXT";
+    if (HostBytes(file) != kept || HostTime(file) != newer)
+      out.findings.push_back("the newer NEWER.TXT that the user kept was replaced");
+    return out;
+  }
+};
+
 // ---- The sweep -------------------------------------------------------------------------
 
 struct Sweeping {
@@ -445,6 +485,10 @@ TEST_P(FaultSweep, ABackupOverAnEarlierOneKeepsItsPromisesWhateverCallFails) {
 
 TEST_P(FaultSweep, ARestoreKeepsEveryTargetWholeWhateverCallFails) {
   Sweep<RestoreWorld>(GetParam(), "restore");
+}
+
+TEST_P(FaultSweep, ARestoreKeepsANewerFileTheUserKeptWhateverCallFails) {
+  Sweep<KeptNewerWorld>(GetParam(), "restore over a newer file");
 }
 
 const auto kErrorName = [](const auto& info) { return std::string(info.param.error.name); };
