@@ -102,6 +102,7 @@ std::string AnsweringHost::PollKey(PollKind kind) {
   }
   if (++polls > hardBudget) throw HostEnd{1, "answering host: no end in sight"};
   std::vector<std::string> rows = BoxRows();
+  if (answer) return answer(rows);
   return mode == Mode::Backup ? AnswerBackup(rows) : AnswerRestore(rows);
 }
 
