@@ -31,12 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names valid in 8.3 once upper-cased, in mixed case; a folder never holds two that DOS
-// would see as one, so every DOS path names one host file.
+// Folders valid in 8.3 once upper-cased; files of such names in mixed case, and of names
+// DOS shows under an alias. A folder never holds two names that differ only in case.
 const char* const kDirNames[] = {"DOCS", "Letters", "src", "OLD", "Tmp2", "A.B"};
-const char* const kFileNames[] = {"README.TXT", "notes.doc",  "Data.Bin",     "X",
-                                  "A.BAT",      "EMPTY.DAT",  "FILELIST.CRV", "F0000001.CVN",
-                                  "report.txt", "CONFIG.SYS", "photo1.jpg",   "Z.Z"};
+const char* const kFileNames[] = {
+    "README.TXT",       "notes.doc",        "Data.Bin",     "X",          "A.BAT",      "EMPTY.DAT",
+    "FILELIST.CRV",     "F0000001.CVN",     "report.txt",   "CONFIG.SYS", "photo1.jpg", "Z.Z",
+    "report-final.txt", "LONGFILENAME.TXT", "photo 01.jpg", "a.b.c"};
 
 struct Error {
   int number;
@@ -193,6 +194,8 @@ class RestoreCase {
 
   std::string Bytes(const std::string& tag, std::size_t size);
   void MakeTree();
+  void MapDosNames();
+  fs::path TargetPath(const std::string& dos);
   bool Backup();
   bool PickDisk();
   void ChangeTargets();
@@ -276,6 +279,30 @@ void RestoreCase::MakeTree() {
   }
 }
 
+// Every source's path as DOS shows it, its alias where it has one.
+void RestoreCase::MapDosNames() {
+  for (Source& s : sources_) {
+    const std::string dir = s.dos.substr(0, s.dos.rfind('\\'));
+    for (int code = FindFirst(dir + "\\*.*", 0); code == 0; code = FindNext())
+      if (M.dos.search.found.hostName == s.host.filename().string()) {
+        s.dos = dir + "\\" + FoundName();
+        s.name = FoundName();
+      }
+  }
+}
+
+// The host path a target's DOS path reaches: a folder of its name, a file of its name in
+// any case, the file its alias stands for, or where there is none the name the restore
+// would make. Asked of the DOS layer only while no fault is armed.
+fs::path RestoreCase::TargetPath(const std::string& dos) {
+  const std::size_t slash = dos.rfind('\\');
+  const fs::path dir = Resolve(C(), dos.substr(0, slash));
+  const std::string name = dos.substr(slash + 1);
+  std::string host = HostNameIn(dir, name);
+  if (host.empty() && FindFirst(dos, kAttrDirectory) == 0) host = M.dos.search.found.hostName;
+  return dir / (host.empty() ? name : host);
+}
+
 // The backup of the tree, without a fault, every box answered to go on.
 bool RestoreCase::Backup() {
   S = State{};
@@ -344,7 +371,7 @@ void RestoreCase::ChangeTargets() {
   // Folders first: a parent gone, or a file of the user's in its place, takes the
   // targets below it away too.
   for (Target& t : targets_) {
-    const fs::path file = Resolve(C(), t.dos);
+    const fs::path file = TargetPath(t.dos);
     const fs::path parent = file.parent_path();
     if (parent == C() / "SRC" || !fs::is_directory(parent) || !Chance(10)) continue;
     fs::remove_all(parent);
@@ -356,7 +383,7 @@ void RestoreCase::ChangeTargets() {
     }
   }
   for (Target& t : targets_) {
-    const fs::path file = Resolve(C(), t.dos);
+    const fs::path file = TargetPath(t.dos);
     if (!fs::exists(file)) {
       if (t.change == "unchanged") t.change = "gone with its folder";
       continue;
@@ -397,7 +424,7 @@ void RestoreCase::ChangeTargets() {
 void RestoreCase::AddUserFiles() {
   WriteHost(C() / "KEEP.ME", "the user's own file on C:", LocalTime(1996, 1, 2));
   for (const Target& t : targets_) {
-    const fs::path parent = Resolve(C(), t.dos).parent_path();
+    const fs::path parent = TargetPath(t.dos).parent_path();
     if (!fs::is_directory(parent) || !Chance(30) || !HostNameIn(parent, "MINE.TXT").empty())
       continue;
     WriteHost(parent / "mine.txt", "the user's own file beside " + t.dos, LocalTime(1996, 1, 3));
@@ -555,7 +582,7 @@ void RestoreCase::Restore(RestoreCaseStats& stats) {
 }
 
 void RestoreCase::JudgeTarget(const Target& t) {
-  const fs::path now = Resolve(C(), t.dos);
+  const fs::path now = TargetPath(t.dos);
   const Held after = HeldAt(now);
   const auto told = told_.find(t.dos);
   static const Told kNone{};
@@ -605,7 +632,7 @@ void RestoreCase::Judge(RestoreCaseStats& stats) {
   for (const Target& t : targets_) {
     JudgeTarget(t);
     targetPaths.insert(t.before);
-    targetPaths.insert(Resolve(C(), t.dos));
+    targetPaths.insert(TargetPath(t.dos));
   }
   // 3: nothing else of the user's changed; new folders only on a target's way.
   for (const auto& [path, held] : userBefore_) {
@@ -657,6 +684,7 @@ RestoreCaseStats RestoreCase::Run() {
                                                images_ ? DiskKind::Images : DiskKind::Folders}},
       C().string());
   M.dos.settleNs = 0;
+  MapDosNames();
   UseScratchJournal((Root() / "journal").string());
   // The named scratch files where the host would refuse nameless ones.
   if (Chance(50)) FindDrive('C')->namelessScratch = false;
@@ -674,7 +702,7 @@ RestoreCaseStats RestoreCase::Run() {
   }
   FlushDisks();
   for (Target& t : targets_) {
-    t.before = Resolve(C(), t.dos);
+    t.before = TargetPath(t.dos);
     t.held = HeldAt(t.before);
   }
   userBefore_ = Take(C());

@@ -1,7 +1,8 @@
 #pragma once
-// One random case of the restore under a fault. A small source tree is backed up without
-// a fault onto floppies (host folders, or in about half the cases FAT12 images); then
-// the user changes the targets of one disk's records (one gone, one older, one newer, one
+// One random case of the restore under a fault. A small source tree (names DOS shows as
+// they are, in any case, and names it shows under an alias) is backed up without a fault
+// onto floppies (host folders, or in about half the cases FAT12 images); then the user
+// changes the targets of one disk's records (one gone, one older, one newer, one
 // read-only, a folder where a file was, a parent folder gone or a file in its place, one
 // unchanged) and restores all of that disk's files or a few chosen ones, answering every
 // box at random, while one host call of the restore fails (or every call from one on).
