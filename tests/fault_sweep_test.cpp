@@ -339,10 +339,11 @@ struct RestoreWorld {
     if (bytes == fresh && HostTime(file) != stored)
       out.findings.push_back(relative + " was restored without its copy's time");
     if (bytes != fresh) {
-      // Not restored: a box must have named it, or the directory made for it.
+      // Not restored: a box must have named it, or the directory made for it, or the
+      // user kept it when asked (a file whose date could not be read may be newer).
       std::string dos = "C:\\" + relative;
       std::replace(dos.begin(), dos.end(), '/', '\\');
-      bool told = false;
+      bool told = host.keptNames.count(file.filename().string()) != 0;
       for (const std::string& box : host.otherBoxes) {
         told = told || box.find(dos) != std::string::npos;
         for (std::size_t at = dos.find('\\', 3); at != std::string::npos;
@@ -377,6 +378,46 @@ struct RestoreWorld {
                 "the backed-up EXIST.TXT\r\n", out);
     CheckTarget("R/NEW/SUB/F.TXT", {"", std::string(5000, 'f')}, std::string(5000, 'f'), out);
     if (FileCount(dir / "C") > 2) out.findings.push_back("the restore left another file");
+    return out;
+  }
+};
+
+// A restore over a file newer than its copy, which the user keeps (No to the question):
+// whatever call fails, it stays as it was.
+struct KeptNewerWorld {
+  std::mt19937 rng{AnswerSeed()};
+  SweepHost host{rng};
+  TempFolder dir{FastTempBase()};
+  FloppyDrive a;
+  const std::time_t stored = LocalTime(1997, 1, 15);
+  const std::time_t newer = LocalTime(1997, 3, 1);
+  const std::string kept = "the user's newer NEWER.TXT\r\n";
+  std::vector<std::string> unmade;  // what the test could not set up
+
+  explicit KeptNewerWorld(Floppies kind) : a{kind, dir / "A", 1440} {
+    const fs::path disk = dir / "DISK01";
+    WriteHost(disk / "FILELIST.CRV", "C:\\R\\NEWER.TXT\r\nNEWER.TXT\r\n", stored);
+    WriteHost(disk / "NEWER.TXT", "the backed-up NEWER.TXT\r\n", stored);
+    WriteHost(dir / "C" / "R" / "NEWER.TXT", kept, newer);
+    fs::create_directories(dir / "A");
+    a.Press(1, disk, unmade);
+    MountDrives({DriveSpec{'C', (dir / "C").string()}, a.Spec()}, (dir / "C").string());
+    M.dos.settleNs = 0;
+  }
+
+  std::string Unlike() const { return ""; }
+
+  Outcome Run(std::uint64_t n, int error) {
+    Outcome out;
+    out.findings = unmade;
+    S = State{};
+    S.HomeDrive = "C";
+    host.mode = AnsweringHost::Mode::Restore;
+    host.script = {kEnter};  // the source A:\; the list is answered with Restore All
+    out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
+    const fs::path file = dir / "C" / "R" / "NEWER.TXT";
+    if (HostBytes(file) != kept || HostTime(file) != newer)
+      out.findings.push_back("the newer NEWER.TXT that the user kept was replaced");
     return out;
   }
 };
@@ -447,6 +488,10 @@ TEST_P(FaultSweep, ABackupOverAnEarlierOneKeepsItsPromisesWhateverCallFails) {
 
 TEST_P(FaultSweep, ARestoreKeepsEveryTargetWholeWhateverCallFails) {
   Sweep<RestoreWorld>(GetParam(), "restore");
+}
+
+TEST_P(FaultSweep, ARestoreKeepsANewerFileTheUserKeptWhateverCallFails) {
+  Sweep<KeptNewerWorld>(GetParam(), "restore over a newer file");
 }
 
 const auto kErrorName = [](const auto& info) { return std::string(info.param.error.name); };

@@ -131,9 +131,11 @@ int CopyFile(const std::string& source, const std::string& target);
 //     When the target exists, the copy fits in its place: CopyFile, copying in place,
 //     would fit.
 //   kNoRoom: the target exists, and the copy fits neither beside it nor in its place.
+// With `replace` false, a target that is there is left alone: the copy answers kNotNew
+// (below) and changes nothing.
 inline constexpr int kNoRoomBeside = -2;
 inline constexpr int kNoRoom = -3;
-int SafeCopyFile(const std::string& source, const std::string& target);
+int SafeCopyFile(const std::string& source, const std::string& target, bool replace = true);
 
 // A copy under a name that nothing holds yet, with no earlier file to keep whole: made
 // afresh under the name (never over a file that is there) and removed again after any

@@ -72,7 +72,8 @@ struct Source {
 // place only when complete.
 struct Target {
   bool safe = false;
-  Located host;  // on a folder disk: where it goes, the writer, the scratch file
+  bool replace = true;  // a safe copy may replace a file that is there
+  Located host;         // on a folder disk: where it goes, the writer, the scratch file
   FileWriter file;
   Scratch scratch;
   bool hostExists = false;  // a safe copy's target is there, with this status
@@ -84,6 +85,7 @@ struct Target {
     if (OnImage(path)) {
       DosStatus status = LocateOnImage(path, imageAt);
       if (status != DosStatus::Ok) return status;
+      if (!replace && imageAt.entry && !imageAt.entry->IsDirectory()) return DosStatus::Exists;
       return safe
                  ? ReplaceImageFile(imageAt, source.size, image, source.OnImageAt())
                  : CreateImageFile(imageAt, CreateMode::Truncate, false, image, source.OnImageAt());
@@ -92,6 +94,7 @@ struct Target {
     if (status != DosStatus::Ok) return status;
     if (!safe) return CreateLocated(host, CreateMode::Truncate, file);
     status = ReplaceableTarget(host, hostExists, hostOld);
+    if (status == DosStatus::Ok && hostExists && !replace) return DosStatus::Exists;
     return status == DosStatus::Ok ? OpenScratch(host, source.size, file, scratch) : status;
   }
   // Whether there is a file the copy replaces.
@@ -145,13 +148,16 @@ int FailureCode(Target& target, DosStatus status, std::uint64_t bytes) {
   return SafeCopyFailure(status, target.Replaces(), [&] { return target.FitsInPlace(bytes); });
 }
 
-int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe) {
+int Copy(const std::string& sourcePath, const std::string& targetPath, bool safe,
+         bool replace = true) {
   Source source;
   DosStatus status = source.Open(sourcePath);
   if (status != DosStatus::Ok) return SourceCode(status);
   Target target;
   target.safe = safe;
+  target.replace = replace;
   status = target.Create(targetPath, source);
+  if (status == DosStatus::Exists && !replace) return kNotNew;
   if (status != DosStatus::Ok) return FailureCode(target, status, source.size);
   char* buffer = StepBuffer();
   for (;;) {
@@ -174,8 +180,8 @@ int CopyWithImages(const std::string& source, const std::string& target) {
   return Copy(source, target, false);
 }
 
-int SafeCopyWithImages(const std::string& source, const std::string& target) {
-  return Copy(source, target, true);
+int SafeCopyWithImages(const std::string& source, const std::string& target, bool replace) {
+  return Copy(source, target, true, replace);
 }
 
 }  // namespace corvane

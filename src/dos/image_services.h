@@ -9,7 +9,7 @@
 namespace corvane {
 
 int CopyWithImages(const std::string& source, const std::string& target);
-int SafeCopyWithImages(const std::string& source, const std::string& target);
+int SafeCopyWithImages(const std::string& source, const std::string& target, bool replace);
 void ImageFreeSpace(DosDrive& drive, std::uint16_t& freeClusters, std::uint16_t& totalClusters,
                     std::uint16_t& bytesPerSector, std::uint16_t& sectorsPerCluster);
 int ImageFileExists(const std::string& path);

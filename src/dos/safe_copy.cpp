@@ -10,9 +10,9 @@
 
 namespace corvane {
 
-int SafeCopyFile(const std::string& source, const std::string& target) {
+int SafeCopyFile(const std::string& source, const std::string& target, bool replace) {
   DosCall call;
-  if (OnImage(source) || OnImage(target)) return SafeCopyWithImages(source, target);
+  if (OnImage(source) || OnImage(target)) return SafeCopyWithImages(source, target, replace);
   Fd in;
   struct stat sourceStat {};
   if (int code = OpenCopySource(source, in, sourceStat); code != 0) return code;
@@ -22,6 +22,7 @@ int SafeCopyFile(const std::string& source, const std::string& target) {
   struct stat targetStat {};
   // Refused before a byte is copied: a folder, a read-only file, the source itself.
   if (ReplaceableTarget(to, exists, targetStat, &sourceStat) != DosStatus::Ok) return -1;
+  if (exists && !replace) return kNotNew;
   const auto size = static_cast<std::uint64_t>(sourceStat.st_size);
   FileWriter out;
   Scratch scratch;

@@ -77,24 +77,28 @@ bool MakeDirectoryChain(const std::string& target) {
 
 // Copies the stored copy over the target, keeping the old file until the new one is
 // complete; where the disk has room for only one of them, the user says whether to
-// copy in place. Every failure is told.
-void CopyBack(const std::string& source, const std::string& target, bool exists) {
+// copy in place. Every failure is told. A target that was not found (`exists` false) is
+// never replaced: false, with nothing changed, when the copy finds a file there after
+// all, as when its folder could not be read for the search.
+bool CopyBack(const std::string& source, const std::string& target, bool exists) {
   const char drive = DriveLetterOf(target);
-  int code = OnDrive(drive, [&] { return SafeCopyFile(source, target); });
+  int code = OnDrive(drive, [&] { return SafeCopyFile(source, target, exists); });
+  if (code == kNotNew) return false;
   if (code == kNoRoomBeside && !exists) code = kNoRoom;  // no old copy to make room
   if (code == kNoRoomBeside) {
     if (!YesNoBox("Not enough room to keep the old copy while restoring.\n" + target +
                       "\nReplace it in place?",
                   S.MouseFlag)) {
-      return;
+      return true;
     }
     code = OnDrive(drive, [&] { return CopyFile(source, target); });
   }
-  if (code == 0) return;
+  if (code == 0) return true;
   Skip(target, code == kNoRoom          ? "There is not enough room on the disk for it."
                : code == 2 || code == 3 ? "Its copy is not on the backup disk."
                : code > 0               ? "Its copy on the backup disk cannot be read."
                                         : "It could not be written.");
+  return true;
 }
 
 std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, int& year) {
@@ -103,7 +107,8 @@ std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, in
 }
 
 // Whether the restore may go on over the target: it is not there (`exists` false), it
-// is not newer than the stored copy, or the user says to replace it.
+// is not newer than the stored copy (by a date that could be read), or the user says to
+// replace it.
 bool MayReplace(const std::string& source, const std::string& target, const std::string& name,
                 bool& exists) {
   const char drive = DriveLetterOf(target);
@@ -111,7 +116,10 @@ bool MayReplace(const std::string& source, const std::string& target, const std:
   if (!exists) return true;
   int month = 0, day = 0, year = 0;
   const std::int32_t existing = DayOf(drive, target, month, day, year);
-  if (existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
+  // A target whose date cannot be read may well be newer: the user decides, as for a
+  // stored copy without a date.
+  const bool dated = month != -1;
+  if (dated && existing <= DayOf(DriveLetterOf(source), source, month, day, year)) return true;
   return YesNoBox("Existing " + name + " is newer than backup copy. Replace it anyway?",
                   S.MouseFlag) != 0;
 }
@@ -122,8 +130,13 @@ void RestoreFrom(const std::string& source, const std::string& target, const std
     return Skip(target, "Its copy is not on the backup disk.");
   }
   if (!MakeDirectoryChain(target)) return;
-  bool exists = false;
-  if (MayReplace(source, target, name, exists)) CopyBack(source, target, exists);
+  // The search for the target and the copy are two steps: a file the search missed is
+  // looked at again, and asked about when it is newer, before anything replaces it.
+  for (int looks = 0; looks < 2; ++looks) {
+    bool exists = false;
+    if (!MayReplace(source, target, name, exists) || CopyBack(source, target, exists)) return;
+  }
+  Skip(target, "It could not be written.");
 }
 
 }  // namespace

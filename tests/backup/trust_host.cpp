@@ -66,6 +66,7 @@ void AnsweringHost::Forget() {
   declinedPaths.clear();
   declinedNames.clear();
   failedPaths.clear();
+  keptNames.clear();
   otherBoxes.clear();
   endedEarly = false;
   polls = 0;
@@ -101,6 +102,7 @@ std::string AnsweringHost::PollKey(PollKind kind) {
   }
   if (++polls > hardBudget) throw HostEnd{1, "answering host: no end in sight"};
   std::vector<std::string> rows = BoxRows();
+  if (answer) return answer(rows);
   return mode == Mode::Backup ? AnswerBackup(rows) : AnswerRestore(rows);
 }
 
@@ -169,7 +171,12 @@ std::string AnsweringHost::AnswerBackup(const std::vector<std::string>& rows) {
 
 std::string AnsweringHost::AnswerRestore(const std::vector<std::string>& rows) {
   const std::string text = AllText(rows);
-  if (Has(text, "is newer than backup copy")) return "n";
+  if (Has(text, "is newer than backup copy")) {
+    std::string question = JoinedFrom(rows, "Existing ");
+    question.erase(0, question.find("Existing ") + 9);
+    keptNames.insert(question.substr(0, question.find(" is newer")));
+    return "n";
+  }
   if (Has(text, "Replace it in place?")) return "y";
   // The restore list with no box over it: restore every file.
   if (Has(ScreenRow(1), "Select file to restore.") && !Has(text, "Ok") && !Has(text, "Yes"))

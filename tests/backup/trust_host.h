@@ -4,6 +4,7 @@
 // what the user was shown: the files declined, the files whose copy failed, the boxes
 // it did not know.
 #include <deque>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -32,11 +33,15 @@ class AnsweringHost : public FakeHost {
   // Waiting polls before every box is answered so as to end the operation, and before
   // the host gives up (HostEnd).
   long softBudget = 400, hardBudget = 2000;
+  // A case's own answers to the boxes and lists of the operation, from the text rows
+  // 8..24 of the screen, in place of the host's (the script and the budgets still apply).
+  std::function<std::string(const std::vector<std::string>& rows)> answer;
 
   // What was shown since the last Forget().
   std::set<std::string> declinedPaths;  // "No" to "Copy " and the path
   std::set<std::string> declinedNames;  // "No" to the overflow question
   std::set<std::string> failedPaths;    // a copy-failure box named the path
+  std::set<std::string> keptNames;      // "No" to replacing a newer file of the name
   std::vector<std::string> otherBoxes;  // boxes the host does not know, by text
   bool endedEarly = false;              // an answer that ends the operation was given
   long polls = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backup/trust_case.h"
+#include "support/seed_range.h"
 
 namespace corvane::testing {
 namespace {
@@ -15,26 +16,13 @@ namespace {
 constexpr std::uint32_t kFirstSeed = 1;
 constexpr int kCases = 300;
 
-// The seeds to run: the suite's own, or those the environment names, to look at one
-// case (CORVANE_TRUST_SEED=n) or to run wide (CORVANE_TRUST_SEEDS=first-last).
-void ChosenSeeds(std::uint32_t& first, std::uint32_t& last) {
-  first = kFirstSeed;
-  last = kFirstSeed + kCases - 1;
-  if (const char* only = std::getenv("CORVANE_TRUST_SEED")) {
-    first = last = static_cast<std::uint32_t>(std::strtoul(only, nullptr, 10));
-  } else if (const char* range = std::getenv("CORVANE_TRUST_SEEDS")) {
-    char* end = nullptr;
-    first = static_cast<std::uint32_t>(std::strtoul(range, &end, 10));
-    last = *end == '-' ? static_cast<std::uint32_t>(std::strtoul(end + 1, nullptr, 10)) : first;
-  }
-}
-
 TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
   TrustFindings findings;
   TrustCaseStats total;
   int cases = 0, failing = 0;
-  std::uint32_t first = 0, last = 0;
-  ChosenSeeds(first, last);
+  // CORVANE_TRUST_SEED=n looks at one case, CORVANE_TRUST_SEEDS=first-last runs wide.
+  const auto [first, last] =
+      ChosenSeeds(kFirstSeed, kCases, "CORVANE_TRUST_SEED", "CORVANE_TRUST_SEEDS");
   // CORVANE_TRUST_EACH=1 prints every case's numbers, to compare a case run among
   // others with the same case run alone.
   const bool each = std::getenv("CORVANE_TRUST_EACH") != nullptr;

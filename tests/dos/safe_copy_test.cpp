@@ -66,6 +66,18 @@ TEST_P(SafeCopyTest, ReplacesWithACompleteCopyKeepingTheTargetsPermissionBits) {
   EXPECT_EQ(FindFile("C:\\" + alias), alias);
 }
 
+// Told not to replace, a copy leaves a file that is there as it was, and still makes a
+// new one.
+TEST_P(SafeCopyTest, WithoutReplacingAFileThatIsThereStaysAndANewOneIsMade) {
+  MakeFileWith("c/SRC.DAT", "new bytes");
+  MakeFileWith("c/old.dat", "old bytes");
+  EXPECT_EQ(SafeCopyFile("C:\\SRC.DAT", "C:\\OLD.DAT", false), kNotNew);
+  EXPECT_EQ(Contents("c/old.dat"), "old bytes");
+  EXPECT_EQ(SafeCopyFile("C:\\SRC.DAT", "C:\\FRESH.DAT", false), 0);
+  EXPECT_EQ(Contents("c/FRESH.DAT"), "new bytes");
+  EXPECT_EQ(Names("c"), (std::set<std::string>{"FRESH.DAT", "SRC.DAT", "old.dat"}));
+}
+
 TEST_P(SafeCopyTest, ANewTargetGetsItsUpperCaseNameAndNothingElseAppears) {
   MakeFile("c/SRC.TXT", 5);
   MakeFolder("c/SUB");

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
 #include "dos/drives.h"
+#include "dos/host_calls.h"
 #include "restore/restore.h"
 #include "restore/restore_fixture.h"
 #include "shell/recovery.h"
@@ -77,6 +80,48 @@ TEST_F(RestoreOneFileTest, NewerTargetIsAskedAboutByDayOnly) {
     EXPECT_EQ(Contents("c/LETTERS/JOHN.TXT"), c.replaced ? "backup" : "existing");
     EXPECT_EQ(TimeOf("c/LETTERS/JOHN.TXT"), c.replaced ? kStoredTime : c.target);
     EXPECT_EQ(Names("c/LETTERS"), std::vector<std::string>{"JOHN.TXT"});
+  }
+}
+
+// The host call that first names JOHN.TXT, counted from the start of the watching.
+std::uint64_t watchStart = 0, johnCall = 0;
+void NoteJohn(int, const char* path, int) {
+  if (johnCall == 0 && std::strcmp(path, "JOHN.TXT") == 0) johnCall = sys::Calls() - watchStart;
+}
+
+// A newer target whose status cannot be read for its date (the call refused once) may
+// still be newer: the user is asked, and No keeps it.
+TEST_F(RestoreOneFileTest, ATargetWhoseDateCannotBeReadIsAskedAbout) {
+  WriteStored("F0000001.CVN", "backup", kStoredTime);
+  UseList({{"C:\\LETTERS\\JOHN.TXT", "F0000001.CVN"}});
+  const std::time_t newer = LocalTime(1997, 2, 1);
+  // Once before, so that each restore below makes the calls of the one before it.
+  WriteOnC("LETTERS/JOHN.TXT", "existing", newer);
+  host.Key("n");
+  RestoreOneFile(1);
+  for (int error : {EACCES, EMFILE, ENOMEM, EINTR}) {
+    SCOPED_TRACE(std::strerror(error));
+    // Its search reads the folder; the first call that names the file reads its date.
+    WriteOnC("LETTERS/JOHN.TXT", "existing", newer);
+    host.Key("n");
+    johnCall = 0;
+    watchStart = sys::Calls();
+    sys::WatchPaths(NoteJohn);
+    RestoreOneFile(1);
+    sys::WatchPaths(nullptr);
+    ASSERT_GT(johnCall, 0u);
+    WriteOnC("LETTERS/JOHN.TXT", "existing", newer);
+    std::string question;
+    host.Then([&] { question = testing::ScreenText(); });
+    host.Key("n");
+    sys::FailCall(johnCall, error);
+    RestoreOneFile(1);
+    const bool struck = sys::FaultStruck();
+    sys::FailCall(0, 0);
+    EXPECT_TRUE(struck);
+    ASSERT_NE(question.find("Existing JOHN.TXT is newer"), std::string::npos) << question;
+    EXPECT_EQ(Contents("c/LETTERS/JOHN.TXT"), "existing");
+    EXPECT_EQ(TimeOf("c/LETTERS/JOHN.TXT"), newer);
   }
 }
 
