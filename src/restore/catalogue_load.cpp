@@ -1,4 +1,5 @@
 // Reading a backup disk's catalogue into the restore list.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -102,7 +103,14 @@ bool ListDiskInDrive() {
   if (Guarded([&] { return FileExists(path); }) == 0) return false;
   bool whole = true;
   const int count = CountRecords(path, whole);
-  if (!whole || ReadRecords(path, count) != S.ListRecords) return false;
+  const std::vector<CatalogueRecord> records = ReadRecords(path, count);
+  // A list read whole must be read whole and alike; one read short, up to a fault, is of
+  // the disk whose catalogue begins with its records.
+  const bool same =
+      S.ListWhole ? whole && records == S.ListRecords
+                  : records.size() >= S.ListRecords.size() &&
+                        std::equal(S.ListRecords.begin(), S.ListRecords.end(), records.begin());
+  if (!same) return false;
   // Only a disk that stayed in the drive through the reading is the list's.
   if (SourceDiskChanges() != changes) return false;
   S.ListDiskChanges = changes;
@@ -129,6 +137,7 @@ bool LoadCatalog() {
   S.RestoreList.Rows() = ReadRecords(path, count);
   DisarmHandler();
   S.ListRecords = S.RestoreList.Rows();
+  S.ListWhole = whole;
   // Counted from before the reading: a disk changed during it (at a disk-not-ready box)
   // has the first file restored read the catalogue again.
   S.ListDiskChanges = changes;

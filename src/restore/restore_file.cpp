@@ -84,6 +84,8 @@ std::uint64_t SourceDiskChanges() {
 // the same set may hold a copy of the same stored name, of another file. False when the
 // user gives the file up.
 bool ListDiskIn() {
+  // A disk-not-ready box while the catalogue is read again names the source's drive.
+  S.TargetDrive.assign(1, DriveLetterOf(S.RestoreSource));
   while (!ListDiskInDrive()) {
     int result = 0;
     OkCancelBox(

@@ -18,6 +18,7 @@ struct RestoreState {
   // of it is restored.
   std::vector<CatalogueRecord> ListRecords;
   std::uint64_t ListDiskChanges = 0;
+  bool ListWhole = true;        // the catalogue was read to its end
   int ArmedEntry = -1;          // the entry a quick click armed, -1 none
   SelectionList RestoreWindow;  // the list window over RestoreList
 };

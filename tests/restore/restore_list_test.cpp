@@ -243,5 +243,24 @@ TEST_F(RestoreListTest, AnotherDiskOfTheSetNeverGivesItsCopyOfTheSameStoredName)
   }
 }
 
+// A catalogue that stops short (at a Ctrl+Z) is of the same disk when it is read again
+// after the disk went out and came back: its file is restored without a question.
+TEST_F(RestoreListTest, AListReadShortKnowsItsDiskAgainAfterADiskChange) {
+  MakeFileWith("a/DISK01/FILELIST.CRV",
+               "C:\\R\\X.TXT\r\nX.TXT\r\n\x1a\r\nC:\\R\\Y.TXT\r\nY.TXT\r\n");
+  WriteStored("X.TXT", "disk one's X", kStoredTime);
+  S.RestoreSource = "A:\\";
+  host.Key(kEnter);  // the box that tells of the catalogue read short
+  ASSERT_TRUE(LoadCatalog());
+  ASSERT_EQ(S.RestoreList.Size(), 1);
+  host.Then([] {
+    EjectDisk('A');
+    InsertDisk('A', 1);
+  });
+  host.Key(kEnter);
+  EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+  EXPECT_EQ(Contents("c/R/X.TXT"), "disk one's X");
+}
+
 }  // namespace
 }  // namespace corvane
