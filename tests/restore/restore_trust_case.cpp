@@ -212,7 +212,7 @@ class RestoreCase {
   void PlanLoads();
   void FillTarget();
   void InsertWrongDisk();
-  std::string AtList();
+  bool ListIsOf(int disk);
   void MapDosNames();
   fs::path TargetPath(const std::string& dos);
   bool Backup();
@@ -264,6 +264,7 @@ class RestoreCase {
   int listDisk_ = 0;                   // the disk whose list is shown
   std::vector<std::string> allOrder_;  // the list Restore All went through, in order
   int lists_ = 0, wrongDisks_ = 0, noRoom_ = 0, inPlace_ = 0;
+  bool listChecked_ = false;  // the list shown is known to be of listDisk_
 };
 
 std::string RestoreCase::Bytes(const std::string& tag, std::size_t size) {
@@ -496,6 +497,19 @@ void RestoreCase::InsertWrongDisk() {
   }
 }
 
+// Whether the restore list shows the records of this disk's catalogue (the first of them,
+// after a catalogue read short).
+bool RestoreCase::ListIsOf(int disk) {
+  const auto records =
+      HostRecords(DiskDir(disk) / (intoFolder_ ? "BK/FILELIST.CRV" : "FILELIST.CRV"));
+  const auto& rows = S.RestoreList.Rows();
+  if (rows.size() > records.size() || (!listShort_ && rows.size() != records.size())) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].OriginalPath != records[i].first || rows[i].StoredName != records[i].second)
+      return false;
+  return true;
+}
+
 // The user's changes to the targets since the backup.
 void RestoreCase::ChangeTargets() {
   // Folders first: a parent gone, or a file of the user's in its place, takes the
@@ -595,11 +609,21 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       } else if (WideChance(8)) {
         InsertWrongDisk();
       }
+      // A disk changed while the catalogue was read gives the list of another disk, or of
+      // none: the user sees it and reads the list's disk again.
+      if (!listChecked_) {
+        if (!ListIsOf(listDisk_)) {
+          InsertDisk('A', listDisk_);
+          return AltKey('L');
+        }
+        listChecked_ = true;
+      }
       if (picks_.empty() && load_ + 1 < loads_.size()) {
         // The next disk of the set, and its list; now and then no disk or one of no
         // backup first, which the catalogue's box asks to change.
         ++load_;
         listDisk_ = loads_[load_];
+        listChecked_ = false;
         picks_ = loadPicks_[load_];
         if (WideChance(15)) {
           if (WideChance(50)) {
@@ -618,6 +642,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       for (int n = 1; n <= S.RestoreList.Size(); ++n) {
         std::string path = S.RestoreList(n).OriginalPath;
         attempted_.insert(path.erase(path.find_last_not_of(' ') + 1));
+        told_[path].declined = false;  // what counts is the answer of this attempt
         allOrder_.push_back(path);
       }
       return AltKey('A');
@@ -633,6 +658,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       if (S.RestoreWindow.SelectedIndex < at) return kDown;
       if (S.RestoreWindow.SelectedIndex > at) return kUp;
       attempted_.insert(picks_.front());
+      told_[picks_.front()].declined = false;
       picks_.erase(picks_.begin());
       return kEnter;
     }
