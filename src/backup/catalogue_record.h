@@ -10,6 +10,8 @@ inline constexpr const char* kCatalogueName = "FileList.CRV";
 struct CatalogueRecord {
   std::string OriginalPath;
   std::string StoredName;
+
+  bool operator==(const CatalogueRecord&) const = default;
 };
 
 }  // namespace corvane

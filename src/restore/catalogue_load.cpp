@@ -1,7 +1,11 @@
 // Reading a backup disk's catalogue into the restore list.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "dos/dos.h"
 #include "number_text.h"
 #include "restore/restore.h"
 #include "shell/recovery.h"
@@ -59,20 +63,24 @@ int CountRecords(const std::string& path, bool& whole) {
   return count;
 }
 
-void ReadRecords(const std::string& path, int count) {
-  S.RestoreList.Resize(count);
+std::vector<CatalogueRecord> ReadRecords(const std::string& path, int count) {
+  std::vector<CatalogueRecord> records;
+  records.reserve(static_cast<std::size_t>(count > 0 ? count : 0));
   GuardedCatalogue catalogue(path);
-  int entry = 0;
-  while (entry < count && !catalogue.Eof()) {
+  // The file may have lost records since they were counted.
+  while (static_cast<int>(records.size()) < count && !catalogue.Eof()) {
     CatalogueRecord record;
     record.OriginalPath = catalogue.ReadLine();
     if (catalogue.Eof()) break;
     record.StoredName = InputItem(catalogue.ReadLine());
-    S.RestoreList(++entry) = std::move(record);
+    records.push_back(std::move(record));
   }
   catalogue.Close();
-  // The file may have lost records since they were counted.
-  S.RestoreList.Rows().resize(static_cast<std::size_t>(entry));
+  return records;
+}
+
+std::uint64_t SourceDiskChanges() {
+  return DiskChanges(std::string(1, DriveLetterOf(S.RestoreSource)));
 }
 
 }  // namespace
@@ -86,6 +94,27 @@ std::string InputItem(const std::string& line) {
                        close == std::string::npos ? std::string::npos : close - start - 1);
   }
   return line.substr(start, line.find(',', start) - start);
+}
+
+bool ListDiskInDrive() {
+  const std::uint64_t changes = SourceDiskChanges();
+  if (changes == S.ListDiskChanges) return true;
+  const std::string path = S.RestoreSource + kCatalogueName;
+  if (Guarded([&] { return FileExists(path); }) == 0) return false;
+  bool whole = true;
+  const int count = CountRecords(path, whole);
+  const std::vector<CatalogueRecord> records = ReadRecords(path, count);
+  // A list read whole must be read whole and alike; one read short, up to a fault, is of
+  // the disk whose catalogue begins with its records.
+  const bool same =
+      S.ListWhole ? whole && records == S.ListRecords
+                  : records.size() >= S.ListRecords.size() &&
+                        std::equal(S.ListRecords.begin(), S.ListRecords.end(), records.begin());
+  if (!same) return false;
+  // Only a disk that stayed in the drive through the reading is the list's.
+  if (SourceDiskChanges() != changes) return false;
+  S.ListDiskChanges = changes;
+  return true;
 }
 
 bool LoadCatalog() {
@@ -103,9 +132,15 @@ bool LoadCatalog() {
   }
   ArmHandler(Handler::DiskNotReady);
   bool whole = true;
+  const std::uint64_t changes = SourceDiskChanges();
   const int count = CountRecords(path, whole);
-  ReadRecords(path, count);
+  S.RestoreList.Rows() = ReadRecords(path, count);
   DisarmHandler();
+  S.ListRecords = S.RestoreList.Rows();
+  S.ListWhole = whole;
+  // Counted from before the reading: a disk changed during it (at a disk-not-ready box)
+  // has the first file restored read the catalogue again.
+  S.ListDiskChanges = changes;
   if (!whole) {
     // What follows the fault is no record the restore can trust: it is not listed, and
     // the user knows that.

@@ -15,6 +15,11 @@ bool AskRestoreSource();
 bool LoadCatalog();
 
 enum class ListEnd { Done, Reload };
+// Whether the disk in the source drive is the one the list was read from: after a disk
+// change, its catalogue is read again and must hold the same records. A disk-not-ready
+// failure goes to the armed handler.
+bool ListDiskInDrive();
+
 // The restore list window over RestoreList.
 ListEnd RunRestoreList();
 

@@ -75,30 +75,64 @@ bool MakeDirectoryChain(const std::string& target) {
   return true;
 }
 
+// The disk changes of the restore's source drive so far.
+std::uint64_t SourceDiskChanges() {
+  return DiskChanges(std::string(1, DriveLetterOf(S.RestoreSource)));
+}
+
+// The list's disk in the source drive, asked for while another one is there: a disk of
+// the same set may hold a copy of the same stored name, of another file. False when the
+// user gives the file up.
+bool ListDiskIn() {
+  // A disk-not-ready box while the catalogue is read again names the source's drive.
+  S.TargetDrive.assign(1, DriveLetterOf(S.RestoreSource));
+  while (!ListDiskInDrive()) {
+    int result = 0;
+    OkCancelBox(
+        {"This is not the disk the list was read from.", "Insert the disk and press ENTER.", ""},
+        S.MouseFlag, result);
+    if (result != 0) return false;
+  }
+  return true;
+}
+
+enum class Copied { Done, NotNew, DiskChanged };
+constexpr int kDiskChanged = -100;
+
 // Copies the stored copy over the target, keeping the old file until the new one is
 // complete; where the disk has room for only one of them, the user says whether to
 // copy in place. Every failure is told. A target that was not found (`exists` false) is
-// never replaced: false, with nothing changed, when the copy finds a file there after
-// all, as when its folder could not be read for the search.
-bool CopyBack(const std::string& source, const std::string& target, bool exists) {
+// never replaced: NotNew, with nothing changed, when the copy finds a file there after
+// all, as when its folder could not be read for the search. DiskChanged, with nothing
+// changed, when a box during the copy let the user change the source's disk.
+Copied CopyBack(const std::string& source, const std::string& target, bool exists) {
   const char drive = DriveLetterOf(target);
-  int code = OnDrive(drive, [&] { return SafeCopyFile(source, target, exists); });
-  if (code == kNotNew) return false;
+  const std::uint64_t changes = SourceDiskChanges();
+  // A retry after a disk-not-ready box never copies from a disk put in at that box.
+  auto sameDisk = [&](auto&& copy) {
+    return OnDrive(drive, [&] { return SourceDiskChanges() != changes ? kDiskChanged : copy(); });
+  };
+  int code = sameDisk([&] { return SafeCopyFile(source, target, exists); });
+  if (code == kDiskChanged) return Copied::DiskChanged;
+  if (code == kNotNew) return Copied::NotNew;
   if (code == kNoRoomBeside && !exists) code = kNoRoom;  // no old copy to make room
   if (code == kNoRoomBeside) {
     if (!YesNoBox("Not enough room to keep the old copy while restoring.\n" + target +
                       "\nReplace it in place?",
                   S.MouseFlag)) {
-      return true;
+      return Copied::Done;
     }
-    code = OnDrive(drive, [&] { return CopyFile(source, target); });
+    // The user may have changed the disk at the question.
+    if (SourceDiskChanges() != changes) return Copied::DiskChanged;
+    code = sameDisk([&] { return CopyFile(source, target); });
+    if (code == kDiskChanged) return Copied::DiskChanged;
   }
-  if (code == 0) return true;
+  if (code == 0) return Copied::Done;
   Skip(target, code == kNoRoom          ? "There is not enough room on the disk for it."
                : code == 2 || code == 3 ? "Its copy is not on the backup disk."
                : code > 0               ? "Its copy on the backup disk cannot be read."
                                         : "It could not be written.");
-  return true;
+  return Copied::Done;
 }
 
 std::int32_t DayOf(char drive, const std::string& path, int& month, int& day, int& year) {
@@ -125,6 +159,7 @@ bool MayReplace(const std::string& source, const std::string& target, const std:
 }
 
 void RestoreFrom(const std::string& source, const std::string& target, const std::string& name) {
+  if (!ListDiskIn()) return;
   // A record whose copy is missing makes no directories.
   if (!OnDrive(DriveLetterOf(source), [&] { return FileExists(source); })) {
     return Skip(target, "Its copy is not on the backup disk.");
@@ -132,9 +167,20 @@ void RestoreFrom(const std::string& source, const std::string& target, const std
   if (!MakeDirectoryChain(target)) return;
   // The search for the target and the copy are two steps: a file the search missed is
   // looked at again, and asked about when it is newer, before anything replaces it.
-  for (int looks = 0; looks < 2; ++looks) {
+  // After a box that let the user change the source's disk, the list's disk is asked
+  // for and the dates are compared again, with the copy that will be restored.
+  for (int looks = 0; looks < 2;) {
     bool exists = false;
-    if (!MayReplace(source, target, name, exists) || CopyBack(source, target, exists)) return;
+    const std::uint64_t changes = SourceDiskChanges();
+    if (!MayReplace(source, target, name, exists)) return;
+    const Copied copied =
+        SourceDiskChanges() != changes ? Copied::DiskChanged : CopyBack(source, target, exists);
+    if (copied == Copied::Done) return;
+    if (copied == Copied::DiskChanged) {
+      if (!ListDiskIn()) return;
+      continue;
+    }
+    ++looks;
   }
   Skip(target, "It could not be written.");
 }

@@ -53,6 +53,10 @@ void RestoreTest::UseList(const std::vector<CatalogueRecord>& records) {
   S.RestoreSource = "A:\\";
   S.TargetDrive = "A";
   S.RestoreList.Rows() = records;
+  // As LoadCatalog leaves it: the list is of the disk in the drive.
+  S.ListRecords = records;
+  S.ListDiskChanges = DiskChanges("A");
+  S.ListWhole = true;
 }
 
 std::vector<std::string> RestoreTest::Names(const std::string& relative) const {

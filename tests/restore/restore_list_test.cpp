@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dos/dos.h"
 #include "restore/restore.h"
 #include "restore/restore_fixture.h"
@@ -181,6 +183,83 @@ TEST_F(RestoreListTest, EmptyListOffersHelpQuitAndReloadOnly) {
   EXPECT_EQ(RunRestoreList(), ListEnd::Reload);
   host.Key(AltKey('Q'));
   EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+}
+
+// The disks of one set both hold a copy named X.TXT, of two files. Whenever the user
+// puts disk 2 in while disk 1's list is shown (before Restore, before Restore All, at
+// the newer-file question), the restore asks for the list's disk: the target gets disk
+// 1's copy once it is back, or stays as it was when the user gives the file up.
+TEST_F(RestoreListTest, AnotherDiskOfTheSetNeverGivesItsCopyOfTheSameStoredName) {
+  struct Case {
+    const char* name;
+    std::string start;     // the key that starts the restore
+    bool newer;            // the target is newer: the question comes first
+    bool diskAtQuestion;   // disk 2 goes in at the question, not at the list
+    std::string answer;    // to the box that asks for the list's disk
+    const char* expected;  // what the target holds then
+  };
+  const Case cases[] = {
+      {"Restore, the disk put back", kEnter, false, false, kEnter, "disk one's X"},
+      {"Restore, the file given up", kEnter, false, false, kEsc, nullptr},
+      {"Restore All, the disk put back", AltKey('A'), false, false, kEnter, "disk one's X"},
+      {"at the question, the disk put back", kEnter, true, true, kEnter, "disk one's X"},
+      {"at the question, the file given up", kEnter, true, true, kEsc, "the user's newer X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFolder("a/DISK02");
+    WriteCatalogue({"C:\\R\\X.TXT", "X.TXT"}, 1);
+    WriteStored("X.TXT", "disk one's X", kStoredTime);
+    WriteCatalogue({"C:\\Q\\X.TXT", "X.TXT"}, 2);
+    MakeFileWith("a/DISK02/X.TXT", "disk two's X, of another file");
+    SetTime("a/DISK02/X.TXT", kStoredTime - 86400 * 30);
+    std::filesystem::remove_all(Host("c/R"));
+    if (c.newer) WriteOnC("R/X.TXT", "the user's newer X", LocalTime(1997, 3, 1));
+    InsertDisk('A', 1);
+    S.RestoreSource = "A:\\";
+    ASSERT_TRUE(LoadCatalog());
+    std::string box;
+    if (!c.diskAtQuestion) host.Then([] { InsertDisk('A', 2); });
+    host.Key(c.start);
+    if (c.diskAtQuestion) {
+      host.Then([] { InsertDisk('A', 2); });
+      host.Key("y");
+    }
+    host.Then([&] {
+      box = testing::ScreenText();
+      if (c.answer == kEnter) InsertDisk('A', 1);
+    });
+    host.Key(c.answer);
+    // With its own copy back, the question is asked again, of that copy's date.
+    if (c.diskAtQuestion && c.answer == kEnter) host.Key("y");
+    EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+    EXPECT_NE(box.find("This is not the disk the list was read from."), std::string::npos) << box;
+    if (c.expected == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(Host("c/R/X.TXT")));
+    } else {
+      EXPECT_EQ(Contents("c/R/X.TXT"), c.expected);
+    }
+    EXPECT_EQ(Contents("a/DISK02/X.TXT"), "disk two's X, of another file");
+  }
+}
+
+// A catalogue that stops short (at a Ctrl+Z) is of the same disk when it is read again
+// after the disk went out and came back: its file is restored without a question.
+TEST_F(RestoreListTest, AListReadShortKnowsItsDiskAgainAfterADiskChange) {
+  MakeFileWith("a/DISK01/FILELIST.CRV",
+               "C:\\R\\X.TXT\r\nX.TXT\r\n\x1a\r\nC:\\R\\Y.TXT\r\nY.TXT\r\n");
+  WriteStored("X.TXT", "disk one's X", kStoredTime);
+  S.RestoreSource = "A:\\";
+  host.Key(kEnter);  // the box that tells of the catalogue read short
+  ASSERT_TRUE(LoadCatalog());
+  ASSERT_EQ(S.RestoreList.Size(), 1);
+  host.Then([] {
+    EjectDisk('A');
+    InsertDisk('A', 1);
+  });
+  host.Key(kEnter);
+  EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+  EXPECT_EQ(Contents("c/R/X.TXT"), "disk one's X");
 }
 
 }  // namespace

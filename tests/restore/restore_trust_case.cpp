@@ -152,6 +152,7 @@ struct Target {
   std::string stored;  // the copy's name on the disk
   Version backed;      // what the copy holds
   std::string change;  // what the user did to the target, for the findings
+  int disk = 0;        // the disk of the set whose catalogue lists it
   fs::path before;     // where the target was before the restore, and what it held
   Held held;
   bool readOnly = false;
@@ -169,10 +170,19 @@ struct Told {
 class RestoreCase {
  public:
   RestoreCase(std::uint32_t seed, TrustFindings& findings)
-      : rng_(seed), host_(rng_), dir_(FastTempBase()), findings_(findings) {
+      : wide_(seed ^ 0x85ebca6bu),
+        rng_(seed),
+        host_(rng_),
+        dir_(FastTempBase()),
+        findings_(findings) {
     tag_ = "seed " + std::to_string(seed);
     static const bool tools = HaveFatTools();
     images_ = std::mt19937(seed ^ 0x5bd1e995u)() % 2 == 1 && tools;
+    // The set of several disks and the target drive that fills up are drawn from a
+    // stream of their own: the cases of the other seeds stay as they were.
+    const std::uint32_t kind = wide_() % 10;
+    multi_ = kind < 3;
+    smallTarget_ = kind >= 3 && kind < 5;
   }
   RestoreCaseStats Run();
 
@@ -180,7 +190,10 @@ class RestoreCase {
   int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   bool Chance(int percent) { return Roll(100) < percent; }
   fs::path Root() const { return dir_.path(); }
-  fs::path C() const { return Root() / "C"; }
+  int WideRoll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(wide_); }
+  bool WideChance(int percent) { return WideRoll(100) < percent; }
+  // C: is a fixed disk, or in the cases of a small target drive disk 1 of a floppy drive.
+  fs::path C() const { return smallTarget_ ? Root() / "CF" / "DISK01" : Root() / "C"; }
   // Where the case reads the files of a disk: its folder, or the tree mcopy took out of
   // its image.
   fs::path DiskDir(int disk) const {
@@ -194,6 +207,12 @@ class RestoreCase {
 
   std::string Bytes(const std::string& tag, std::size_t size);
   void MakeTree();
+  void AddSpanningFiles();
+  void MakeOtherBackupDisk();
+  void PlanLoads();
+  void FillTarget();
+  void InsertWrongDisk();
+  bool ListIsOf(int disk);
   void MapDosNames();
   fs::path TargetPath(const std::string& dos);
   bool Backup();
@@ -206,6 +225,7 @@ class RestoreCase {
   void Judge(RestoreCaseStats& stats);
   void JudgeTarget(const Target& target);
 
+  std::mt19937 wide_{0};
   std::mt19937 rng_;
   AnsweringHost host_;
   TempFolder dir_;
@@ -231,6 +251,20 @@ class RestoreCase {
   std::string endedIn_;      // the file in work then
   std::map<std::string, Told> told_;
   bool sticky_ = false;
+  // The cases of a set of several disks, and of a small target drive.
+  bool multi_ = false;
+  bool smallTarget_ = false;
+  std::vector<int> setDisks_;              // the disks of the set that hold a catalogue
+  static constexpr int kOtherBackup = 18;  // a disk of another backup of the same tree
+  static constexpr int kNoBackup = 19;     // a disk of no backup
+  std::vector<int> loads_;                 // the disks whose lists the user reads, in turn
+  std::vector<std::vector<std::string>> loadPicks_;  // the files picked from each
+  bool lastAll_ = false;                             // Restore All at the last list
+  std::size_t load_ = 0;
+  int listDisk_ = 0;                   // the disk whose list is shown
+  std::vector<std::string> allOrder_;  // the list Restore All went through, in order
+  int lists_ = 0, wrongDisks_ = 0, noRoom_ = 0, inPlace_ = 0;
+  bool listChecked_ = false;  // the list shown is known to be of listDisk_
 };
 
 std::string RestoreCase::Bytes(const std::string& tag, std::size_t size) {
@@ -276,6 +310,31 @@ void RestoreCase::MakeTree() {
     source.versions.push_back({Bytes(source.dos + "#0", size), time});
     WriteHost(source.host, source.versions[0].bytes, time);
     sources_.push_back(std::move(source));
+  }
+}
+
+// Files too big for one disk together, some of one name in two folders: the set spans
+// disks, and two disks may hold copies of the same stored name.
+void RestoreCase::AddSpanningFiles() {
+  const char* const names[] = {"README.TXT", "Data.Bin", "CONFIG.SYS", "Z.Z", "photo1.jpg"};
+  const fs::path dirs[] = {C() / "SRC", C() / "SRC" / "SPAN"};
+  fs::create_directories(dirs[1]);
+  for (int n = 2 + WideRoll(2); n > 0; --n) {
+    const std::string name = names[WideRoll(static_cast<int>(std::size(names)))];
+    for (const fs::path& dir : dirs) {
+      if (!HostNameIn(dir, Upper(name)).empty()) continue;
+      Source source;
+      source.host = dir / name;
+      std::string dos = "C:\\" + Upper(source.host.lexically_relative(C()).string());
+      std::replace(dos.begin(), dos.end(), '/', '\\');
+      source.dos = dos;
+      source.name = Upper(name);
+      std::time_t time = LocalTime(1995, 1 + WideRoll(12), 1 + WideRoll(28), 9, WideRoll(60));
+      time -= time % 2;
+      source.versions.push_back({Bytes(source.dos + "#0", 100000 + WideRoll(250000)), time});
+      WriteHost(source.host, source.versions[0].bytes, time);
+      sources_.push_back(std::move(source));
+    }
   }
 }
 
@@ -329,7 +388,7 @@ bool RestoreCase::Backup() {
   FlushDisks();
   if (images_) {
     fs::remove_all(Root() / "AX");
-    for (int d = 1; d <= 9; ++d)
+    for (int d = 1; d <= kNoBackup; ++d)
       if (fs::exists(ImageOf(d)) && !McopyTreeOut(ImageOf(d), DiskDir(d))) {
         Find("test could not back up", "mcopy cannot take out " + ImageOf(d).string());
         return false;
@@ -342,7 +401,7 @@ bool RestoreCase::Backup() {
 // none that it should have.
 bool RestoreCase::PickDisk() {
   std::vector<int> disks;
-  for (int d = 1; d <= 9; ++d)
+  for (int d = 1; d < (multi_ ? kOtherBackup : 9); ++d)
     if (fs::exists(DiskDir(d) / (intoFolder_ ? "BK/FILELIST.CRV" : "FILELIST.CRV")))
       disks.push_back(d);
   if (disks.empty()) {
@@ -350,20 +409,105 @@ bool RestoreCase::PickDisk() {
     return false;
   }
   disk_ = disks[Roll(static_cast<int>(disks.size()))];
-  const fs::path place = DiskDir(disk_) / (intoFolder_ ? "BK" : "");
-  for (const auto& [path, stored] : HostRecords(place / "FILELIST.CRV")) {
-    const Source* source = nullptr;
-    for (const Source& s : sources_) source = s.dos == path ? &s : source;
-    const fs::path copy = place / HostNameIn(place, Upper(stored));
-    if (source == nullptr || HostNameIn(place, Upper(stored)).empty() ||
-        HostBytes(copy) != source->versions[0].bytes ||
-        HostTime(copy) != source->versions[0].time) {
-      Find("test could not back up", "no complete copy for " + path);
-      return false;
+  setDisks_ = disks;
+  // Every disk of the set gives targets when the restore reads several lists.
+  if (!multi_) disks = {disk_};
+  for (const int d : disks) {
+    const fs::path place = DiskDir(d) / (intoFolder_ ? "BK" : "");
+    for (const auto& [path, stored] : HostRecords(place / "FILELIST.CRV")) {
+      const Source* source = nullptr;
+      for (const Source& s : sources_) source = s.dos == path ? &s : source;
+      const fs::path copy = place / HostNameIn(place, Upper(stored));
+      if (source == nullptr || HostNameIn(place, Upper(stored)).empty() ||
+          HostBytes(copy) != source->versions[0].bytes ||
+          HostTime(copy) != source->versions[0].time) {
+        Find("test could not back up", "no complete copy for " + path);
+        return false;
+      }
+      targets_.push_back({path, stored, source->versions[0], "unchanged", d, {}, {}, false});
     }
-    targets_.push_back({path, stored, source->versions[0], "unchanged", {}, {}, false});
   }
   return !targets_.empty();
+}
+
+// A disk of another backup of the same tree: a disk of the set as it was, its copies
+// of other bytes, its catalogue one record longer. What it holds is no target's.
+void RestoreCase::MakeOtherBackupDisk() {
+  const int like = setDisks_[WideRoll(static_cast<int>(setDisks_.size()))];
+  const fs::path tree = DiskDir(kOtherBackup);
+  fs::remove_all(tree);
+  fs::copy(DiskDir(like), tree, fs::copy_options::recursive);
+  const fs::path place = tree / (intoFolder_ ? "BK" : "");
+  for (const auto& entry : fs::directory_iterator(place)) {
+    if (!entry.is_regular_file() || Upper(entry.path().filename().string()) == "FILELIST.CRV")
+      continue;
+    const std::time_t time = HostTime(entry.path());
+    WriteHost(
+        entry.path(),
+        Bytes("another backup's " + entry.path().filename().string(), fs::file_size(entry.path())),
+        time);
+  }
+  std::ofstream(place / "FILELIST.CRV", std::ios::binary | std::ios::app)
+      << "C:\\SRC\\OTHER.TXT\r\nOTHER.TXT\r\n";
+  WriteHost(place / "OTHER.TXT", "another backup's own file", LocalTime(1996, 2, 2));
+  if (images_ && !MformatTree(ImageOf(kOtherBackup), sizeKB_, tree))
+    Find("test could not back up", "mformat cannot make " + ImageOf(kOtherBackup).string());
+}
+
+// The lists the user reads in turn, and the files picked from each.
+void RestoreCase::PlanLoads() {
+  loads_.clear();
+  loadPicks_.clear();
+  for (int n = 2 + WideRoll(2); n > 0; --n)
+    loads_.push_back(setDisks_[WideRoll(static_cast<int>(setDisks_.size()))]);
+  lastAll_ = WideChance(40);
+  for (const int d : loads_) {
+    std::vector<std::string> picks;
+    for (const Target& t : targets_)
+      if (t.disk == d) picks.push_back(t.dos);
+    std::shuffle(picks.begin(), picks.end(), wide_);
+    picks.resize(std::min<std::size_t>(picks.size(), 1 + WideRoll(3)));
+    loadPicks_.push_back(picks);
+  }
+  disk_ = loads_[0];
+}
+
+// The user's own file that leaves the small target drive a few KB free.
+void RestoreCase::FillTarget() {
+  std::uint16_t free = 0, total = 0, bytes = 0, sectors = 0;
+  DiskFreeSpace("C", free, total, bytes, sectors);
+  const long room = static_cast<long>(free) * bytes * sectors;
+  const long leave = 1024L * WideRoll(41);
+  if (room > leave + 2048)
+    WriteHost(C() / "FILLER.DAT", Bytes("the user's filler", room - leave - 1024),
+              LocalTime(1996, 1, 4));
+}
+
+// The user puts in a disk other than the one whose list is shown, or none.
+void RestoreCase::InsertWrongDisk() {
+  std::vector<int> others = {kOtherBackup, kNoBackup, 0};
+  for (const int d : setDisks_)
+    if (d != listDisk_) others.push_back(d);
+  const int d = others[WideRoll(static_cast<int>(others.size()))];
+  ++wrongDisks_;
+  if (d == 0) {
+    EjectDisk('A');
+  } else {
+    InsertDisk('A', d);
+  }
+}
+
+// Whether the restore list shows the records of this disk's catalogue (the first of them,
+// after a catalogue read short).
+bool RestoreCase::ListIsOf(int disk) {
+  const auto records =
+      HostRecords(DiskDir(disk) / (intoFolder_ ? "BK/FILELIST.CRV" : "FILELIST.CRV"));
+  const auto& rows = S.RestoreList.Rows();
+  if (rows.size() > records.size() || (!listShort_ && rows.size() != records.size())) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].OriginalPath != records[i].first || rows[i].StoredName != records[i].second)
+      return false;
+  return true;
 }
 
 // The user's changes to the targets since the backup.
@@ -451,15 +595,55 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
   const bool listed = ScreenRow(1).find("Select file to restore.") != std::string::npos;
   if (listed && !has("Ok") && !has("Yes")) {
     // The restore list with no box over it.
+    lists_ = std::max(lists_, static_cast<int>(load_) + 1);
     listSeen_ = true;
     if (ending) {
       gaveUp_ = true;
       return kEsc;
     }
-    if (restoreAll_) {
+    if (multi_) {
+      // Now and then the user changes the disk while a list is shown, and mostly puts
+      // the right one back before going on.
+      if (DiskInDrive('A') != listDisk_ && WideChance(50)) {
+        InsertDisk('A', listDisk_);
+      } else if (WideChance(8)) {
+        InsertWrongDisk();
+      }
+      // A disk changed while the catalogue was read gives the list of another disk, or of
+      // none: the user sees it and reads the list's disk again.
+      if (!listChecked_) {
+        if (!ListIsOf(listDisk_)) {
+          InsertDisk('A', listDisk_);
+          return AltKey('L');
+        }
+        listChecked_ = true;
+      }
+      if (picks_.empty() && load_ + 1 < loads_.size()) {
+        // The next disk of the set, and its list; now and then no disk or one of no
+        // backup first, which the catalogue's box asks to change.
+        ++load_;
+        listDisk_ = loads_[load_];
+        listChecked_ = false;
+        picks_ = loadPicks_[load_];
+        if (WideChance(15)) {
+          if (WideChance(50)) {
+            EjectDisk('A');
+          } else {
+            InsertDisk('A', kNoBackup);
+          }
+        } else {
+          InsertDisk('A', listDisk_);
+        }
+        return AltKey('L');
+      }
+    }
+    if (restoreAll_ || (multi_ && lastAll_ && picks_.empty())) {
+      allOrder_.clear();
       for (int n = 1; n <= S.RestoreList.Size(); ++n) {
         std::string path = S.RestoreList(n).OriginalPath;
         attempted_.insert(path.erase(path.find_last_not_of(' ') + 1));
+        told_[path].declined = false;  // what counts is the answer of this attempt
+        allOrder_.push_back(path);
       }
       return AltKey('A');
     }
@@ -474,6 +658,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       if (S.RestoreWindow.SelectedIndex < at) return kDown;
       if (S.RestoreWindow.SelectedIndex > at) return kUp;
       attempted_.insert(picks_.front());
+      told_[picks_.front()].declined = false;
       picks_.erase(picks_.begin());
       return kEnter;
     }
@@ -481,23 +666,34 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
   }
   told.boxes.push_back(text);
   if (has("could not be read to its end")) listShort_ = true;
+  // A disk change while a box is open, now and then.
+  if (multi_ && WideChance(5)) InsertWrongDisk();
   if (has("is newer than backup copy")) {
     const bool yes = !ending && Chance(50);
     (yes ? told.yesNewer : told.declined) = true;
     return yes ? "y" : "n";
   }
+  if (has("enough room")) ++noRoom_;
   if (has("Replace it in place?")) {
     const bool yes = !ending && Chance(60);
+    inPlace_ += yes ? 1 : 0;
     (yes ? told.inPlace : told.declined) = true;
     return yes ? "y" : "n";
   }
   if (has("This disk is not a Corvane backup disk")) {
     if (ending || Chance(10)) return kEsc;
-    InsertDisk('A', disk_);
+    InsertDisk('A', multi_ ? listDisk_ : disk_);
+    return kEnter;
+  }
+  if (has("Insert the disk")) {
+    // The restore asks for the disk its list was read from.
+    told.failure = true;
+    if (ending || WideChance(20)) return kEsc;
+    if (WideChance(85)) InsertDisk('A', listDisk_);
     return kEnter;
   }
   if (has("Disk not ready")) {
-    if (DiskInDrive('A') == 0 && Chance(80)) InsertDisk('A', disk_);
+    if (DiskInDrive('A') == 0 && Chance(80)) InsertDisk('A', multi_ ? listDisk_ : disk_);
     if (ending || Chance(30)) {
       told.failure = true;  // the file in work (or the restore) given up
       return kEsc;
@@ -532,6 +728,16 @@ void RestoreCase::Restore(RestoreCaseStats& stats) {
     all.resize(std::min<std::size_t>(all.size(), 1 + Roll(3)));
     picks_ = all;
   }
+  if (multi_) {
+    restoreAll_ = false;
+    load_ = 0;
+    listDisk_ = loads_[0];
+    picks_ = loadPicks_[0];
+    all.clear();
+    for (const auto& picks : loadPicks_) all.insert(all.end(), picks.begin(), picks.end());
+    host_.softBudget = 200;
+    host_.hardBudget = 1200;
+  }
   chosen_.insert(all.begin(), all.end());
   const bool faulty = Chance(85);
   sticky_ = faulty && Chance(15);
@@ -541,7 +747,7 @@ void RestoreCase::Restore(RestoreCaseStats& stats) {
   // would spin for ever on it.
   sticky_ = sticky_ && error.number != EINTR;
   // About the calls of a restore of this many files.
-  const std::uint64_t window = 15 + 20 * chosen_.size();
+  const std::uint64_t window = 15 + 20 * chosen_.size() + (multi_ ? 30 * loads_.size() : 0);
   const std::uint64_t at = 1 + rng_() % window;
   const std::uint64_t before = sys::Calls();
   if (faulty) sys::FailCall(at, error.number, sticky_);
@@ -564,14 +770,17 @@ void RestoreCase::Restore(RestoreCaseStats& stats) {
     endedEarly_ = true;
     endedIn_ = InWork();
   }
-  if (endedEarly_ && restoreAll_) {
+  if (endedEarly_ && !allOrder_.empty()) {
     // The files after the one in work were not reached.
     bool reached = true;
-    for (const Target& t : targets_) {
-      if (!reached) attempted_.erase(t.dos);
-      reached = reached && t.dos != endedIn_;
+    for (const std::string& path : allOrder_) {
+      if (!reached) attempted_.erase(path);
+      reached = reached && path != endedIn_;
     }
   }
+  // With several lists, a list emptied ends the restore before the next one: the files
+  // the user meant to restore are those picked.
+  if (multi_) chosen_ = attempted_;
   stats.struck = faulty && sys::FaultStruck();
   stats.sticky = sticky_;
   sys::FailCall(0, 0);
@@ -579,6 +788,11 @@ void RestoreCase::Restore(RestoreCaseStats& stats) {
   stats.calls = sys::Calls() - before;
   stats.targets = static_cast<int>(attempted_.size());
   stats.restored = true;
+  stats.lists = lists_;
+  stats.disks = static_cast<int>(setDisks_.size());
+  stats.wrongDisks = wrongDisks_;
+  stats.noRoom = noRoom_;
+  stats.inPlace = inPlace_;
 }
 
 void RestoreCase::JudgeTarget(const Target& t) {
@@ -662,13 +876,17 @@ void RestoreCase::Judge(RestoreCaseStats& stats) {
     Find("backup disk changed", detail);
   }
   if (images_)
-    for (const std::string& line : FsckFaults(ImageOf(disk_), false))
-      Find("image not clean", ImageOf(disk_).filename().string() + ": " + line);
+    for (int d = 1; d <= kNoBackup; ++d)
+      if (fs::exists(ImageOf(d)))
+        for (const std::string& line : FsckFaults(ImageOf(d), false))
+          Find("image not clean", ImageOf(d).filename().string() + ": " + line);
 }
 
 RestoreCaseStats RestoreCase::Run() {
   RestoreCaseStats stats;
   stats.images = images_;
+  stats.multi = multi_;
+  stats.smallTarget = smallTarget_;
   // What the first case of a process would read in its restore: a case run alone then
   // makes the calls it makes among others, its fault strikes the same call.
   LearnProcessFacts();
@@ -676,27 +894,39 @@ RestoreCaseStats RestoreCase::Run() {
   fs::create_directories(Root() / "A");
   sizeKB_ = Chance(70) ? 1440 : 720;
   intoFolder_ = Chance(50);
+  if (multi_) sizeKB_ = 720;
   tag_ += std::string(" (") + std::to_string(sizeKB_) + (images_ ? " KB images" : " KB") +
-          (intoFolder_ ? ", A:\\BK" : ", A:\\") + ")";
+          (intoFolder_ ? ", A:\\BK" : ", A:\\") + (multi_ ? ", several disks" : "") +
+          (smallTarget_ ? ", C: a 720 KB floppy" : "") + ")";
   MakeTree();
-  MountDrives(
-      {DriveSpec{'C', C().string()}, DriveSpec{'A', (Root() / "A").string(), false, true, sizeKB_,
-                                               images_ ? DiskKind::Images : DiskKind::Folders}},
-      C().string());
+  if (multi_) AddSpanningFiles();
+  // C: a fixed disk, or a small floppy drive whose disk 1 holds the tree.
+  const DriveSpec c =
+      smallTarget_ ? DriveSpec{'C', (Root() / "CF").string(), false, true, 720, DiskKind::Folders}
+                   : DriveSpec{'C', C().string()};
+  MountDrives({c, DriveSpec{'A', (Root() / "A").string(), false, true, sizeKB_,
+                            images_ ? DiskKind::Images : DiskKind::Folders}},
+              C().string());
   M.dos.settleNs = 0;
   MapDosNames();
   UseScratchJournal((Root() / "journal").string());
   // The named scratch files where the host would refuse nameless ones.
   if (Chance(50)) FindDrive('C')->namelessScratch = false;
   if (!Backup() || !PickDisk()) return stats;
+  if (multi_) {
+    MakeOtherBackupDisk();
+    InsertDisk('A', kNoBackup);  // made blank now: the restore must not be what makes it
+    PlanLoads();
+  }
   ChangeTargets();
   AddUserFiles();
+  if (smallTarget_) FillTarget();
   // The drive as the user left it: the disk to restore, or another one, or none.
   const int roll = Roll(100);
   if (roll < 6) {
     EjectDisk('A');
   } else if (roll < 12) {
-    InsertDisk('A', 9);  // a disk of no backup
+    InsertDisk('A', multi_ ? kNoBackup : 9);  // a disk of no backup
   } else {
     InsertDisk('A', disk_);
   }

@@ -14,6 +14,12 @@
 //    image stays clean under fsck.fat);
 //  - no scratch file is left once the run has ended;
 //  - a target the restore did not bring back was named by a box the user saw.
+// In a third of the cases (drawn apart from the rest) the backup spans several disks of
+// 720 KB, two of them may hold copies of one stored name, and the user reads the lists
+// of a few disks in turn with Reload List, putting in now and then another disk of the
+// set, a disk of another backup, one of no backup or none: no file is then restored from
+// another disk's copy. In a fifth, C: is a 720 KB floppy drive left a few KB free, so
+// that targets replaced there meet the restore's no-room paths.
 #include <cstdint>
 
 #include "backup/trust_case.h"
@@ -28,7 +34,14 @@ struct RestoreCaseStats {
   bool unhandled =
       false;        // the restore ended by a failure no handler took (the main loop tells it)
   int targets = 0;  // records the user chose to restore
-  std::uint64_t calls = 0;  // host calls of the restore
+  std::uint64_t calls = 0;   // host calls of the restore
+  bool multi = false;        // the backup spanned several disks, read list by list
+  bool smallTarget = false;  // C: was a small floppy drive, nearly full
+  int lists = 0;             // restore lists the user saw (Reload List counts)
+  int disks = 0;             // disks of the set that hold a catalogue
+  int wrongDisks = 0;        // times another disk than the list's went in
+  int noRoom = 0;            // boxes of no room on the target's disk
+  int inPlace = 0;           // yes to copying in place
 };
 
 // Runs the case of this seed; what breaks a promise goes to findings.

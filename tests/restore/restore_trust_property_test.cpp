@@ -21,7 +21,8 @@ constexpr int kCases = 150;
 TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
   TrustFindings findings;
   int cases = 0, images = 0, restores = 0, failing = 0, struck = 0, sticky = 0, unhandled = 0,
-      targets = 0;
+      targets = 0, multi = 0, spanning = 0, small = 0, lists = 0, wrong = 0, noRoom = 0,
+      inPlace = 0;
   unsigned long long calls = 0;
   // CORVANE_RESTORE_SEED=n looks at one case, CORVANE_RESTORE_SEEDS=first-last runs wide.
   const auto [first, last] =
@@ -44,6 +45,13 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
     unhandled += stats.unhandled ? 1 : 0;
     targets += stats.targets;
     calls += stats.calls;
+    multi += stats.restored && stats.multi ? 1 : 0;
+    small += stats.restored && stats.smallTarget ? 1 : 0;
+    lists += stats.multi ? stats.lists : 0;
+    spanning += stats.multi && stats.disks > 1 ? 1 : 0;
+    wrong += stats.wrongDisks;
+    noRoom += stats.noRoom;
+    inPlace += stats.inPlace;
     if (each) {
       std::printf("seed %u: %s, %d files chosen, %llu host calls%s%s%s\n", seed,
                   stats.restored ? "restored" : "no restore", stats.targets,
@@ -57,6 +65,11 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
       "seeds %u-%u: %d cases (%d with a finding), %d restores (%d from images), %d files chosen, "
       "%d faults struck (%d for good), %d failures left to the main loop, %llu host calls\n",
       first, last, cases, failing, restores, images, targets, struck, sticky, unhandled, calls);
+  std::printf(
+      "%d restores of a set of several disks (%d spanning more than one, %d lists read, %d other "
+      "disks put in), %d onto a "
+      "small target drive (%d no-room boxes, %d copies in place agreed)\n",
+      multi, spanning, lists, wrong, small, noRoom, inPlace);
   for (const auto& [kind, details] : findings.byKind) {
     std::printf("%5zu  %s\n", details.size(), kind.c_str());
     for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)
