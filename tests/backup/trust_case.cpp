@@ -119,7 +119,7 @@ class TrustCase {
   void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
   void ChooseSelection();
   void OneBackup(TrustCaseStats& stats);
-  void Settle(bool clean);
+  void Settle(bool clean, bool struck);
   bool SharesItsName(const Source& source) const;
   void BetweenBackups();
   void RestoreAll();
@@ -143,7 +143,7 @@ class TrustCase {
   // their own so that the case's own draws stay as they were.
   std::mt19937 choices_{seed_ ^ 0x2545f491u};
   Selection selection_;
-  std::string maskText_ = "*.*", dateText_ = "01-01-1980";
+  std::string maskText_ = "*.*", dateText_ = "01-01-1980", startText_ = "C:\\SRC";
   std::vector<std::string> dosDirs_;  // the source tree's directories, as DOS shows them
   // A host call failed while a disk was written: it may hold clusters no file owns, as a
   // stop there leaves them (and no later write freed them).
@@ -282,6 +282,7 @@ void TrustCase::ChooseSelection() {
   selection_ = Selection{};
   maskText_ = "*.*";
   dateText_ = "01-01-1980";
+  startText_ = "C:\\SRC";
   auto roll = [this](int n) { return static_cast<int>(choices_() % static_cast<unsigned>(n)); };
   if (roll(2) == 0) return;
   if (roll(2) == 0) {
@@ -302,8 +303,10 @@ void TrustCase::ChooseSelection() {
     tm.tm_hour = 12;
     tm.tm_isdst = -1;
     std::mktime(&tm);  // normalises the day
-    selection_ = {selection_.mask, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, {}};
-    char text[16];
+    selection_.year = tm.tm_year + 1900;
+    selection_.month = tm.tm_mon + 1;
+    selection_.day = tm.tm_mday;
+    char text[32];
     if (roll(2) == 0 && selection_.year < 2000)
       std::snprintf(text, sizeof text, "%d/%d/%02d", selection_.month, selection_.day,
                     selection_.year - 1900);
@@ -312,9 +315,17 @@ void TrustCase::ChooseSelection() {
                     selection_.year);
     dateText_ = text;
   }
+  // The starting directory as a user may type it: blanks around it are trimmed, letters
+  // taken in upper case, a trailing backslash kept in its filter path.
+  const char* const starts[] = {"C:\\SRC", "C:\\SRC\\", " C:\\SRC ", "c:\\src"};
+  startText_ = starts[roll(static_cast<int>(std::size(starts)))];
+  if (startText_ == "C:\\SRC\\") selection_.startFilterPath = "C:\\SRC\\";
   if (roll(3) == 0 && !dosDirs_.empty()) {
-    for (int n = 1 + roll(2); n > 0; --n)
-      selection_.excluded.insert(dosDirs_[roll(static_cast<int>(dosDirs_.size()))]);
+    for (int n = 1 + roll(2); n > 0; --n) {
+      std::string dir = dosDirs_[roll(static_cast<int>(dosDirs_.size()))];
+      if (dir == selection_.start && roll(2) == 0) dir += "\\";
+      selection_.excluded.insert(dir);
+    }
   }
 }
 
@@ -327,7 +338,8 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   InsertDisk('A', 1);
   host_.Forget();
   host_.mode = AnsweringHost::Mode::Backup;
-  for (const std::string& key : DialogKeys(destinationText_, verify_, maskText_, dateText_))
+  for (const std::string& key :
+       DialogKeys(destinationText_, verify_, maskText_, dateText_, startText_))
     host_.script.push_back(key);
   const int errors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM};
   bool faulty = Chance(80);
@@ -366,13 +378,13 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   // shown may have cut it short, and a directory that could not be searched gives
   // nothing without a word.
   if (completed && !struck && !host_.endedEarly && host_.failedPaths.empty()) {
-    std::string context = "mask " + maskText_ + ", since " + dateText_;
+    std::string context = "from \"" + startText_ + "\", mask " + maskText_ + ", since " + dateText_;
     for (const std::string& dir : selection_.excluded) context += ", without " + dir;
     ++stats.judged;
     stats.selected +=
         world_.CheckComplete(selection_, host_.declinedPaths, host_.declinedNames, context);
   }
-  Settle(completed && !struck && !host_.endedEarly);
+  Settle(completed && !struck && !host_.endedEarly, struck);
 }
 
 bool TrustCase::SharesItsName(const Source& source) const {
@@ -382,11 +394,13 @@ bool TrustCase::SharesItsName(const Source& source) const {
 }
 
 // What a restore may bring back after this backup.
-void TrustCase::Settle(bool clean) {
+void TrustCase::Settle(bool clean, bool struck) {
   for (Source& s : world_.sources) {
     const int latest = static_cast<int>(s.versions.size()) - 1;
     if (!Selects(selection_, s)) {
-      // Not this backup's: the earlier copies stay.
+      // Not this backup's: the earlier copies stay. But a file whose date could not be
+      // read (the fault struck there) is listed whatever its date, and may be copied.
+      if (struck) s.acceptable.insert(latest);
     } else if (host_.failedPaths.count(s.dos)) {
       s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
       if (world_.faultStuck) s.cutShort.insert(latest);  // or, on a bad disk, left cut short

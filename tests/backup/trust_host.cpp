@@ -48,9 +48,10 @@ std::string JoinedFrom(const std::vector<std::string>& rows, const std::string& 
 }
 
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
-                                    const std::string& mask, const std::string& date) {
+                                    const std::string& mask, const std::string& date,
+                                    const std::string& start) {
   std::vector<std::string> keys(3, kBackspace);
-  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
+  for (char c : start) keys.emplace_back(1, c);
   keys.push_back(kTab);
   if (mask != "*.*") {
     keys.insert(keys.end(), 3, kBackspace);

@@ -60,7 +60,8 @@ class AnsweringHost : public FakeHost {
 // file when `verify`.
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
                                     const std::string& mask = "*.*",
-                                    const std::string& date = "01-01-1980");
+                                    const std::string& date = "01-01-1980",
+                                    const std::string& start = "C:\\SRC");
 
 // A text row of the screen without its leading and trailing blanks.
 std::string ScreenRow(int row);

@@ -198,7 +198,8 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
 bool Selects(const Selection& selection, const Source& source) {
   if (source.host.filename().string().starts_with(".")) return false;  // hidden
   const std::string dir = source.dos.substr(0, source.dos.rfind('\\'));
-  if (selection.excluded.count(dir)) return false;
+  if (selection.excluded.count(dir == selection.start ? selection.startFilterPath : dir))
+    return false;
   // The walk never enters a CRVNTEMP (the overflow folder) below the start.
   for (std::size_t at = dir.find('\\'); at != std::string::npos; at = dir.find('\\', at + 1))
     if (dir.compare(at + 1, dir.find('\\', at + 1) - at - 1, "CRVNTEMP") == 0) return false;

@@ -37,6 +37,9 @@ struct Selection {
   std::string mask = "*.*";
   int year = 1980, month = 1, day = 1;  // the save date
   std::set<std::string> excluded;       // directories (DOS paths) the filter list names
+  // The starting directory, and the form the filter list must give to exclude it: with
+  // the trailing backslash it was typed with.
+  std::string start = "C:\\SRC", startFilterPath = "C:\\SRC";
 };
 
 // Whether a DOS pattern takes a DOS name: 8 and 3 blank-padded fields, '?' any character
