@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 
@@ -115,8 +117,9 @@ class TrustCase {
   void MakeUserFiles();
   void Keep(const fs::path& file, const std::string& bytes, bool dated = false);
   void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
+  void ChooseSelection();
   void OneBackup(TrustCaseStats& stats);
-  void Settle(bool clean);
+  void Settle(bool clean, bool struck);
   bool SharesItsName(const Source& source) const;
   void BetweenBackups();
   void RestoreAll();
@@ -136,6 +139,12 @@ class TrustCase {
   std::string destinationText_;
   bool verify_ = false;
   bool images_ = false;  // A: holds FAT12 images rather than folders
+  // The mask, save date and excluded directories of each backup, drawn from a stream of
+  // their own so that the case's own draws stay as they were.
+  std::mt19937 choices_{seed_ ^ 0x2545f491u};
+  Selection selection_;
+  std::string maskText_ = "*.*", dateText_ = "01-01-1980", startText_ = "C:\\SRC";
+  std::vector<std::string> dosDirs_;  // the source tree's directories, as DOS shows them
   // A host call failed while a disk was written: it may hold clusters no file owns, as a
   // stop there leaves them (and no later write freed them).
   bool lostAllowed_ = false;
@@ -234,6 +243,7 @@ void TrustCase::MapDosNames(const std::string& dosDir, const fs::path& hostDir) 
     bool dir;
   };
   std::vector<Entry> entries;
+  dosDirs_.push_back(dosDir);
   for (int code = FindFirst(dosDir + "\\*.*", kAttrDirectory); code == 0; code = FindNext()) {
     std::string name = FoundName();
     if (name == "." || name == "..") continue;
@@ -266,13 +276,71 @@ void TrustCase::ListPlaces() {
   world_.places.push_back({Root() / "C" / "CRVNTEMP", "C:\\CRVNTEMP\\", 0});
 }
 
+// In half the backups, every file since 1980 as before; in the others a mask, a save
+// date near a file's day, or directories in the filter list, each by chance.
+void TrustCase::ChooseSelection() {
+  selection_ = Selection{};
+  maskText_ = "*.*";
+  dateText_ = "01-01-1980";
+  startText_ = "C:\\SRC";
+  auto roll = [this](int n) { return static_cast<int>(choices_() % static_cast<unsigned>(n)); };
+  if (roll(2) == 0) return;
+  if (roll(2) == 0) {
+    // Typed as the user types them: the dialog takes them in upper case.
+    const char* const masks[] = {"*.TXT",    "*.txt",  "*",     "*.",  "R*.*",    "?????.*",
+                                 "CASE.TXT", "*.B?T",  "X",     "*.?", "RE~*.*",  "*.D*",
+                                 "F*.CVN",   "????.*", "*.T?T", "A*",  "readme.*"};
+    maskText_ = masks[roll(static_cast<int>(std::size(masks)))];
+    selection_.mask = maskText_;
+  }
+  if (roll(2) == 0 && !world_.sources.empty()) {
+    // A day about that of a file's latest version: the day itself selects it.
+    const Source& s = world_.sources[roll(static_cast<int>(world_.sources.size()))];
+    std::time_t time = s.versions.back().time;
+    std::tm tm{};
+    localtime_r(&time, &tm);
+    tm.tm_mday += roll(3) - 1;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    std::mktime(&tm);  // normalises the day
+    selection_.year = tm.tm_year + 1900;
+    selection_.month = tm.tm_mon + 1;
+    selection_.day = tm.tm_mday;
+    char text[32];
+    if (roll(2) == 0 && selection_.year < 2000)
+      std::snprintf(text, sizeof text, "%d/%d/%02d", selection_.month, selection_.day,
+                    selection_.year - 1900);
+    else
+      std::snprintf(text, sizeof text, "%02d-%02d-%04d", selection_.month, selection_.day,
+                    selection_.year);
+    dateText_ = text;
+  }
+  // The starting directory as a user may type it: blanks around it are trimmed, letters
+  // taken in upper case, a trailing backslash kept in its filter path.
+  const char* const starts[] = {"C:\\SRC", "C:\\SRC\\", " C:\\SRC ", "c:\\src"};
+  startText_ = starts[roll(static_cast<int>(std::size(starts)))];
+  if (startText_ == "C:\\SRC\\") selection_.startFilterPath = "C:\\SRC\\";
+  if (roll(3) == 0 && !dosDirs_.empty()) {
+    for (int n = 1 + roll(2); n > 0; --n) {
+      std::string dir = dosDirs_[roll(static_cast<int>(dosDirs_.size()))];
+      if (dir == selection_.start && roll(2) == 0) dir += "\\";
+      selection_.excluded.insert(dir);
+    }
+  }
+}
+
 void TrustCase::OneBackup(TrustCaseStats& stats) {
   S = State{};
   S.HomeDrive = "C";
+  ChooseSelection();
+  int slot = 0;
+  for (const std::string& dir : selection_.excluded) S.FilterList(++slot) = dir;
   InsertDisk('A', 1);
   host_.Forget();
   host_.mode = AnsweringHost::Mode::Backup;
-  for (const std::string& key : DialogKeys(destinationText_, verify_)) host_.script.push_back(key);
+  for (const std::string& key :
+       DialogKeys(destinationText_, verify_, maskText_, dateText_, startText_))
+    host_.script.push_back(key);
   const int errors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM};
   bool faulty = Chance(80);
   bool sticky = Chance(15);
@@ -306,7 +374,17 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   ListPlaces();
   world_.CheckKept();
   world_.CheckCatalogues();
-  Settle(completed && !struck && !host_.endedEarly);
+  // Only a backup that ended well promises every file it selects: a fault or a failure
+  // shown may have cut it short, and a directory that could not be searched gives
+  // nothing without a word.
+  if (completed && !struck && !host_.endedEarly && host_.failedPaths.empty()) {
+    std::string context = "from \"" + startText_ + "\", mask " + maskText_ + ", since " + dateText_;
+    for (const std::string& dir : selection_.excluded) context += ", without " + dir;
+    ++stats.judged;
+    stats.selected +=
+        world_.CheckComplete(selection_, host_.declinedPaths, host_.declinedNames, context);
+  }
+  Settle(completed && !struck && !host_.endedEarly, struck);
 }
 
 bool TrustCase::SharesItsName(const Source& source) const {
@@ -316,10 +394,14 @@ bool TrustCase::SharesItsName(const Source& source) const {
 }
 
 // What a restore may bring back after this backup.
-void TrustCase::Settle(bool clean) {
+void TrustCase::Settle(bool clean, bool struck) {
   for (Source& s : world_.sources) {
     const int latest = static_cast<int>(s.versions.size()) - 1;
-    if (host_.failedPaths.count(s.dos)) {
+    if (!Selects(selection_, s)) {
+      // Not this backup's: the earlier copies stay. But a file whose date could not be
+      // read (the fault struck there) is listed whatever its date, and may be copied.
+      if (struck) s.acceptable.insert(latest);
+    } else if (host_.failedPaths.count(s.dos)) {
       s.acceptable.insert(kAbsent);  // a copy replaced in place may be gone with it
       if (world_.faultStuck) s.cutShort.insert(latest);  // or, on a bad disk, left cut short
       // Or complete and recorded: the failure shown may have come after the record went

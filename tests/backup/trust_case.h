@@ -1,5 +1,5 @@
 #pragma once
-// One random case of the backup's two promises. A source tree (long names, names that
+// One random case of the backup's three promises. A source tree (long names, names that
 // clash by case, sizes from 0 to more than a disk), a floppy drive of a random size
 // holding some of the user's own files (its disks host folders, or in about half the
 // cases FAT12 images that mtools fills and reads and fsck.fat must find clean), a
@@ -7,9 +7,12 @@
 // one or two backups answered at random, with disk changes at waiting polls and one
 // host call made to fail. After each backup:
 // nothing of the user's is destroyed, and every catalogue record names a complete copy
-// of its file on that disk unless the user was shown a failure for the file. At the
-// end every disk is restored into an emptied tree, which must then hold what was
-// backed up, bytes and times.
+// of its file on that disk unless the user was shown a failure for the file; and after
+// a backup that ended well (no fault struck, no failure shown, not stopped), every file
+// its mask, save date and filter list select, but those the user declined, has a
+// record of a copy of what it now holds on some disk of the set. At the end every disk
+// is restored into an emptied tree, which must then hold what was backed up, bytes and
+// times.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,6 +31,8 @@ struct TrustCaseStats {
   int faultsStruck = 0;
   int unhandled = 0;        // backups ended by a failure no handler took (the main loop tells it)
   std::uint64_t calls = 0;  // host calls of the backups
+  int judged = 0;           // backups that ended well, held to every file they select
+  int selected = 0;         // the files those backups select
 };
 
 // Runs the case of this seed; what breaks a promise goes to findings.

@@ -47,12 +47,19 @@ std::string JoinedFrom(const std::vector<std::string>& rows, const std::string& 
   return joined;
 }
 
-std::vector<std::string> DialogKeys(const std::string& destination, bool verify) {
+std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
+                                    const std::string& mask, const std::string& date,
+                                    const std::string& start) {
   std::vector<std::string> keys(3, kBackspace);
-  for (char c : std::string("C:\\SRC")) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kTab, kTab});
+  for (char c : start) keys.emplace_back(1, c);
+  keys.push_back(kTab);
+  if (mask != "*.*") {
+    keys.insert(keys.end(), 3, kBackspace);
+    for (char c : mask) keys.emplace_back(1, c);
+  }
+  keys.push_back(kTab);
   keys.insert(keys.end(), 10, kBackspace);
-  for (char c : std::string("01-01-1980")) keys.emplace_back(1, c);
+  for (char c : date) keys.emplace_back(1, c);
   keys.push_back(kTab);
   keys.insert(keys.end(), 3, kBackspace);
   for (char c : destination) keys.emplace_back(1, c);

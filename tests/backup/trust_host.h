@@ -55,9 +55,13 @@ class AnsweringHost : public FakeHost {
   std::mt19937& rng_;
 };
 
-// The keys that fill the backup dialog: the tree C:\SRC, every file since 1980, to the
-// destination, asking before each file when `verify`.
-std::vector<std::string> DialogKeys(const std::string& destination, bool verify);
+// The keys that fill the backup dialog: the tree C:\SRC, the files of the mask since the
+// save date (every file since 1980 by default), to the destination, asking before each
+// file when `verify`.
+std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
+                                    const std::string& mask = "*.*",
+                                    const std::string& date = "01-01-1980",
+                                    const std::string& start = "C:\\SRC");
 
 // A text row of the screen without its leading and trailing blanks.
 std::string ScreenRow(int row);

@@ -1,6 +1,7 @@
 // The backup's two promises over random cases: nothing of the user's is destroyed, and
 // every catalogue record names a complete copy of its file unless the user was shown a
-// failure for it; then every disk restored gives back what was backed up.
+// failure for it; a backup that ended well holds a copy of every file it selects; then
+// every disk restored gives back what was backed up.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,6 +39,8 @@ TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
     total.faultsStruck += stats.faultsStruck;
     total.unhandled += stats.unhandled;
     total.calls += stats.calls;
+    total.judged += stats.judged;
+    total.selected += stats.selected;
     if (each) {
       std::printf("seed %u: %d backups, %d faults struck, %d unhandled, %llu host calls%s\n", seed,
                   stats.backups, stats.faultsStruck, stats.unhandled,
@@ -46,9 +49,10 @@ TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
   }
   std::printf(
       "seeds %u-%u: %d cases (%d with a finding), %d backups, %d faults struck, %d failures left "
-      "to the main loop, %llu host calls\n",
+      "to the main loop, %llu host calls; %d backups ended well, holding %d files to the "
+      "selection\n",
       first, last, cases, failing, total.backups, total.faultsStruck, total.unhandled,
-      static_cast<unsigned long long>(total.calls));
+      static_cast<unsigned long long>(total.calls), total.judged, total.selected);
   for (const auto& [kind, details] : findings.byKind) {
     std::printf("%5zu  %s\n", details.size(), kind.c_str());
     for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -165,6 +166,76 @@ void TrustWorld::CheckCatalogues() {
                !leftByBadDisk.count(entry.path()))
         Find("file left that no record names", entry.path().string());
   }
+}
+
+namespace {
+
+// One field of a DOS name against the same field of a pattern, both blank-padded.
+bool FieldMatches(const std::string& pattern, const std::string& name, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) {
+    const char p = i < pattern.size() ? pattern[i] : ' ';
+    const char n = i < name.size() ? name[i] : ' ';
+    if (p == '*') return true;
+    if (p != '?' && p != n) return false;
+  }
+  return true;
+}
+
+std::pair<std::string, std::string> SplitName(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string::npos) return {name, ""};
+  return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+}  // namespace
+
+bool MaskMatches(const std::string& mask, const std::string& name) {
+  const auto [maskBase, maskExt] = SplitName(Upper(mask));
+  const auto [base, ext] = SplitName(Upper(name));
+  return FieldMatches(maskBase, base, 8) && FieldMatches(maskExt, ext, 3);
+}
+
+bool Selects(const Selection& selection, const Source& source) {
+  if (source.host.filename().string().starts_with(".")) return false;  // hidden
+  const std::string dir = source.dos.substr(0, source.dos.rfind('\\'));
+  if (selection.excluded.count(dir == selection.start ? selection.startFilterPath : dir))
+    return false;
+  // The walk never enters a CRVNTEMP (the overflow folder) below the start.
+  for (std::size_t at = dir.find('\\'); at != std::string::npos; at = dir.find('\\', at + 1))
+    if (dir.compare(at + 1, dir.find('\\', at + 1) - at - 1, "CRVNTEMP") == 0) return false;
+  if (!MaskMatches(selection.mask, source.name)) return false;
+  // By day, in local time: the time of day plays no part.
+  std::tm tm{};
+  const std::time_t time = source.versions.back().time;
+  localtime_r(&time, &tm);
+  const int fileDay = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
+  return fileDay >= selection.year * 10000 + selection.month * 100 + selection.day;
+}
+
+int TrustWorld::CheckComplete(const Selection& selection,
+                              const std::set<std::string>& declinedPaths,
+                              const std::set<std::string>& declinedNames,
+                              const std::string& context) const {
+  int selected = 0;
+  for (const Source& source : sources) {
+    if (!Selects(selection, source) || declinedPaths.count(source.dos) ||
+        declinedNames.count(source.name))
+      continue;
+    ++selected;
+    const int latest = static_cast<int>(source.versions.size()) - 1;
+    bool recorded = false;
+    for (const Place& place : places) {
+      const fs::path catalogue = FileNamed(place.host, "FILELIST.CRV");
+      if (catalogue.empty()) continue;
+      for (const auto& [path, stored] : HostRecords(catalogue)) {
+        if (path != source.dos) continue;
+        const fs::path copy = FileNamed(place.host, Upper(stored));
+        recorded = recorded || (!copy.empty() && VersionIn(source, copy) == latest);
+      }
+    }
+    if (!recorded) Find("selected file not backed up", source.dos + " (" + context + ")");
+  }
+  return selected;
 }
 
 void TrustWorld::CheckRestored(const fs::path& root) const {

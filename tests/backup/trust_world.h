@@ -32,6 +32,22 @@ struct Source {
   std::set<int> cutShort;
 };
 
+// What one backup selects, as its dialog and the filter list give it.
+struct Selection {
+  std::string mask = "*.*";
+  int year = 1980, month = 1, day = 1;  // the save date
+  std::set<std::string> excluded;       // directories (DOS paths) the filter list names
+  // The starting directory, and the form the filter list must give to exclude it: with
+  // the trailing backslash it was typed with.
+  std::string start = "C:\\SRC", startFilterPath = "C:\\SRC";
+};
+
+// Whether a DOS pattern takes a DOS name: 8 and 3 blank-padded fields, '?' any character
+// or the padding, '*' the rest of its field; letters without regard to case.
+bool MaskMatches(const std::string& mask, const std::string& name);
+// Whether the backup selects the source as it stands now (its latest version).
+bool Selects(const Selection& selection, const Source& source);
+
 // A file of the user's that no backup may change.
 struct Kept {
   std::filesystem::path host;
@@ -65,6 +81,12 @@ struct TrustWorld {
   void CheckKept() const;
   // Promise 2, and no copy or catalogue line that no record accounts for.
   void CheckCatalogues();
+  // Promise 3, for a backup that ended well: every source it selects, but those the user
+  // was told of (declined by path, or by name at the too-big question), has a record on
+  // some disk of the set that names a copy of its latest version.
+  // Gives the number of sources held to it.
+  int CheckComplete(const Selection& selection, const std::set<std::string>& declinedPaths,
+                    const std::set<std::string>& declinedNames, const std::string& context) const;
   // The tree restored from every place against what may be there.
   void CheckRestored(const std::filesystem::path& root) const;
 };
