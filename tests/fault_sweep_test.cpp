@@ -303,6 +303,20 @@ struct BackupAgainWorld : BackupWorld {
 
 // ---- The restore -----------------------------------------------------------------------
 
+// A restore as the user starts it, from A:\ with Restore All, with the n-th host call
+// failing; the findings start with what the world could not set up.
+Outcome RunRestore(SweepHost& host, const std::vector<std::string>& unmade, std::uint64_t n,
+                   int error) {
+  Outcome out;
+  out.findings = unmade;
+  S = State{};
+  S.HomeDrive = "C";
+  host.mode = AnsweringHost::Mode::Restore;
+  host.script = {kEnter};  // the source A:\; the list is answered with Restore All
+  out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
+  return out;
+}
+
 struct RestoreWorld {
   std::mt19937 rng{AnswerSeed()};
   SweepHost host{rng};
@@ -364,13 +378,7 @@ struct RestoreWorld {
   }
 
   Outcome Run(std::uint64_t n, int error) {
-    Outcome out;
-    out.findings = unmade;
-    S = State{};
-    S.HomeDrive = "C";
-    host.mode = AnsweringHost::Mode::Restore;
-    host.script = {kEnter};  // the source A:\; the list is answered with Restore All
-    out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
+    Outcome out = RunRestore(host, unmade, n, error);
     FlushDisks();
     // Byte for byte: for an image, what fsck.fat and mcopy would find is as it was too.
     if (Files(dir / "A") != backup) out.findings.push_back("the backup disk changed");
@@ -408,13 +416,7 @@ struct KeptNewerWorld {
   std::string Unlike() const { return ""; }
 
   Outcome Run(std::uint64_t n, int error) {
-    Outcome out;
-    out.findings = unmade;
-    S = State{};
-    S.HomeDrive = "C";
-    host.mode = AnsweringHost::Mode::Restore;
-    host.script = {kEnter};  // the source A:\; the list is answered with Restore All
-    out.calls = RunFaulty(n, error, out, [] { RestoreFiles(); });
+    Outcome out = RunRestore(host, unmade, n, error);
     const fs::path file = dir / "C" / "R" / "NEWER.TXT";
     if (HostBytes(file) != kept || HostTime(file) != newer)
       out.findings.push_back("the newer NEWER.TXT that the user kept was replaced");

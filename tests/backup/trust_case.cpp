@@ -563,6 +563,14 @@ TrustCaseStats TrustCase::Run() {
 
 }  // namespace
 
+void TrustFindings::Print(bool each) const {
+  for (const auto& [kind, details] : byKind) {
+    std::printf("%5zu  %s\n", details.size(), kind.c_str());
+    for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)
+      std::printf("         %s\n", details[i].c_str());
+  }
+}
+
 TrustCaseStats RunTrustCase(std::uint32_t seed, TrustFindings& findings) {
   TrustCase trustCase(seed, findings);
   return trustCase.Run();

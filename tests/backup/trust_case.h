@@ -24,6 +24,8 @@ struct TrustFindings {
   // Kind of fault -> one line of detail per occurrence (the case's seed first).
   std::map<std::string, std::vector<std::string>> byKind;
   void Add(const std::string& kind, const std::string& detail) { byKind[kind].push_back(detail); }
+  // Each kind with its count and its first three details, or all of them with `each`.
+  void Print(bool each) const;
 };
 
 struct TrustCaseStats {

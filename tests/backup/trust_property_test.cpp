@@ -53,11 +53,7 @@ TEST(TrustProperty, EveryCaseKeepsBothPromisesAndRestoresWhatWasBackedUp) {
       "selection\n",
       first, last, cases, failing, total.backups, total.faultsStruck, total.unhandled,
       static_cast<unsigned long long>(total.calls), total.judged, total.selected);
-  for (const auto& [kind, details] : findings.byKind) {
-    std::printf("%5zu  %s\n", details.size(), kind.c_str());
-    for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)
-      std::printf("         %s\n", details[i].c_str());
-  }
+  findings.Print(each);
   EXPECT_TRUE(findings.byKind.empty());
 }
 

@@ -207,6 +207,7 @@ class RestoreCase {
 
   std::string Bytes(const std::string& tag, std::size_t size);
   void MakeTree();
+  void AddSource(const fs::path& host, std::size_t size, std::time_t time);
   void AddSpanningFiles();
   void MakeOtherBackupDisk();
   void PlanLoads();
@@ -293,24 +294,29 @@ void RestoreCase::MakeTree() {
     const std::string name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
     const fs::path dir = dirs[Roll(static_cast<int>(dirs.size()))];
     if (!HostNameIn(dir, Upper(name)).empty()) continue;
-    Source source;
-    source.host = dir / name;
-    std::string dos = "C:\\" + Upper(source.host.lexically_relative(C()).string());
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    source.dos = dos;
-    source.name = Upper(name);
     const int roll = Roll(100);
     const std::size_t size = roll < 10   ? 0
                              : roll < 65 ? 1 + Roll(4000)
                              : roll < 95 ? 4001 + Roll(100000)
                                          : 100001 + Roll(200000);
-    // Even seconds, as a FAT entry holds them; days apart from the user's changes.
-    std::time_t time = LocalTime(1995, 1 + Roll(12), 1 + Roll(28), 8 + Roll(8), Roll(60));
-    time -= time % 2;
-    source.versions.push_back({Bytes(source.dos + "#0", size), time});
-    WriteHost(source.host, source.versions[0].bytes, time);
-    sources_.push_back(std::move(source));
+    // Days apart from the user's changes.
+    AddSource(dir / name, size, LocalTime(1995, 1 + Roll(12), 1 + Roll(28), 8 + Roll(8), Roll(60)));
   }
+}
+
+// A file of the user's on C:, written with its first version, at an even second as a
+// FAT entry holds it.
+void RestoreCase::AddSource(const fs::path& host, std::size_t size, std::time_t time) {
+  Source source;
+  source.host = host;
+  std::string dos = "C:\\" + Upper(host.lexically_relative(C()).string());
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  source.dos = dos;
+  source.name = Upper(host.filename().string());
+  time -= time % 2;
+  source.versions.push_back({Bytes(source.dos + "#0", size), time});
+  WriteHost(source.host, source.versions[0].bytes, time);
+  sources_.push_back(std::move(source));
 }
 
 // Files too big for one disk together, some of one name in two folders: the set spans
@@ -323,17 +329,9 @@ void RestoreCase::AddSpanningFiles() {
     const std::string name = names[WideRoll(static_cast<int>(std::size(names)))];
     for (const fs::path& dir : dirs) {
       if (!HostNameIn(dir, Upper(name)).empty()) continue;
-      Source source;
-      source.host = dir / name;
-      std::string dos = "C:\\" + Upper(source.host.lexically_relative(C()).string());
-      std::replace(dos.begin(), dos.end(), '/', '\\');
-      source.dos = dos;
-      source.name = Upper(name);
-      std::time_t time = LocalTime(1995, 1 + WideRoll(12), 1 + WideRoll(28), 9, WideRoll(60));
-      time -= time % 2;
-      source.versions.push_back({Bytes(source.dos + "#0", 100000 + WideRoll(250000)), time});
-      WriteHost(source.host, source.versions[0].bytes, time);
-      sources_.push_back(std::move(source));
+      // Drawn in turn: the time, then the size.
+      const std::time_t time = LocalTime(1995, 1 + WideRoll(12), 1 + WideRoll(28), 9, WideRoll(60));
+      AddSource(dir / name, 100000 + WideRoll(250000), time);
     }
   }
 }

@@ -70,11 +70,7 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
       "disks put in), %d onto a "
       "small target drive (%d no-room boxes, %d copies in place agreed)\n",
       multi, spanning, lists, wrong, small, noRoom, inPlace);
-  for (const auto& [kind, details] : findings.byKind) {
-    std::printf("%5zu  %s\n", details.size(), kind.c_str());
-    for (std::size_t i = 0; i < details.size() && (i < 3 || each); ++i)
-      std::printf("         %s\n", details[i].c_str());
-  }
+  findings.Print(each);
   EXPECT_TRUE(findings.byKind.empty());
 }
 
