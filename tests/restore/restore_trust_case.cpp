@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -165,6 +166,9 @@ struct Told {
   bool yesNewer = false;  // "Yes" to replacing a newer file
   bool inPlace = false;   // "Yes" to copying in place
   std::vector<std::string> boxes;
+  // C: as the attempt that the answers are of began: a declined target stays as it was
+  // then, and an earlier attempt may have restored it.
+  std::shared_ptr<const std::map<fs::path, Held>> atAttempt;
 };
 
 class RestoreCase {
@@ -223,6 +227,7 @@ class RestoreCase {
   void Restore(RestoreCaseStats& stats);
   std::string Answer(const std::vector<std::string>& rows);
   std::string InWork() const;
+  void BeginAttempt(const std::string& path, std::shared_ptr<const std::map<fs::path, Held>> now);
   void Judge(RestoreCaseStats& stats);
   void JudgeTarget(const Target& target);
 
@@ -583,6 +588,14 @@ std::string RestoreCase::InWork() const {
   return path;
 }
 
+// What counts is the answer of this attempt, against what the target held as it began.
+void RestoreCase::BeginAttempt(const std::string& path,
+                               std::shared_ptr<const std::map<fs::path, Held>> now) {
+  Told& told = told_[path];
+  told.declined = false;
+  told.atAttempt = std::move(now);
+}
+
 std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\n";
@@ -637,10 +650,11 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
     }
     if (restoreAll_ || (multi_ && lastAll_ && picks_.empty())) {
       allOrder_.clear();
+      const auto now = std::make_shared<const Snapshot>(Take(C()));
       for (int n = 1; n <= S.RestoreList.Size(); ++n) {
         std::string path = S.RestoreList(n).OriginalPath;
         attempted_.insert(path.erase(path.find_last_not_of(' ') + 1));
-        told_[path].declined = false;  // what counts is the answer of this attempt
+        BeginAttempt(path, now);
         allOrder_.push_back(path);
       }
       return AltKey('A');
@@ -656,7 +670,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       if (S.RestoreWindow.SelectedIndex < at) return kDown;
       if (S.RestoreWindow.SelectedIndex > at) return kUp;
       attempted_.insert(picks_.front());
-      told_[picks_.front()].declined = false;
+      BeginAttempt(picks_.front(), std::make_shared<const Snapshot>(Take(C())));
       picks_.erase(picks_.begin());
       return kEnter;
     }
@@ -816,7 +830,13 @@ void RestoreCase::JudgeTarget(const Target& t) {
     const bool newer =
         t.held.kind == Held::Kind::File && DayOf(t.held.time.tv_sec) > DayOf(t.backed.time);
     if (newer && !was.yesNewer) Find("newer target replaced without the user's yes", detail);
-    if (was.declined && !was.yesNewer && !was.inPlace)
+    const auto then =
+        was.atAttempt ? was.atAttempt->find(now) : std::map<fs::path, Held>::const_iterator{};
+    const bool asAtAttempt = was.atAttempt
+                                 ? (then != was.atAttempt->end() ? then->second == after
+                                                                 : after.kind == Held::Kind::None)
+                                 : unchanged;
+    if (was.declined && !was.yesNewer && !was.inPlace && !asAtAttempt)
       Find("target changed that the user declined", detail);
     if (t.readOnly) Find("read-only target replaced", detail);
   }
