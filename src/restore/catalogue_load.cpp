@@ -79,11 +79,11 @@ std::vector<CatalogueRecord> ReadRecords(const std::string& path, int count) {
   return records;
 }
 
+}  // namespace
+
 std::uint64_t SourceDiskChanges() {
   return DiskChanges(std::string(1, DriveLetterOf(S.RestoreSource)));
 }
-
-}  // namespace
 
 std::string InputItem(const std::string& line) {
   std::size_t start = line.find_first_not_of(' ');

@@ -1,6 +1,7 @@
 #pragma once
 // The restore: where the backup is, its catalogue, the list of its files and the copy
 // of one file back to where it came from. RestoreFiles (operations.h) runs them.
+#include <cstdint>
 #include <string>
 
 #include "backup/catalogue_record.h"
@@ -15,6 +16,8 @@ bool AskRestoreSource();
 bool LoadCatalog();
 
 enum class ListEnd { Done, Reload };
+// The disk changes of the restore's source drive so far.
+std::uint64_t SourceDiskChanges();
 // Whether the disk in the source drive is the one the list was read from: after a disk
 // change, its catalogue is read again and must hold the same records. A disk-not-ready
 // failure goes to the armed handler.

@@ -75,11 +75,6 @@ bool MakeDirectoryChain(const std::string& target) {
   return true;
 }
 
-// The disk changes of the restore's source drive so far.
-std::uint64_t SourceDiskChanges() {
-  return DiskChanges(std::string(1, DriveLetterOf(S.RestoreSource)));
-}
-
 // The list's disk in the source drive, asked for while another one is there: a disk of
 // the same set may hold a copy of the same stored name, of another file. False when the
 // user gives the file up.
