@@ -141,6 +141,7 @@ class TrustCase {
   void RestoreAll();
   void ListPlaces();
   void PressImages();
+  void MarkUsersFiles(int disk);
   void TakeOutImages();
   void JudgeImages();
   void RemoveCopy(const Place& place, const fs::path& copy);
@@ -584,7 +585,27 @@ void TrustCase::PressImages() {
     if (!fs::is_directory(DiskDir(d))) continue;
     if (!MformatTree(ImageOf(d), floppy_.sizeKB, DiskDir(d)))
       world_.Find("test could not make the image", ImageOf(d).string());
+    else if (ruled_)
+      MarkUsersFiles(d);
   }
+}
+
+// Some of the user's files on an image hidden, system or read-only, as DOS may have
+// left them: the backup must still find their names taken and leave them as they are.
+void TrustCase::MarkUsersFiles(int disk) {
+  const char* const attributes[] = {"+h", "+s", "+r"};
+  std::string files[std::size(attributes)];
+  for (const Kept& k : world_.kept) {
+    const fs::path relative = k.host.lexically_relative(DiskDir(disk));
+    const unsigned roll = rules_() % 5;
+    if (relative.empty() || *relative.begin() == ".." || roll >= std::size(attributes)) continue;
+    files[roll] += " " + Quoted("::/" + relative.generic_string());
+  }
+  for (std::size_t a = 0; a < std::size(attributes); ++a)
+    if (!files[a].empty() &&
+        Shell("mattrib -i " + Quoted(ImageOf(disk).string()) + " " + attributes[a] + files[a])
+                .status != 0)
+      world_.Find("test could not set an attribute", ImageOf(disk).string() + files[a]);
 }
 
 // The trees of the images afresh, for the checks that read the disks' files.
