@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <random>
+#include <vector>
 
 #include "backup/trust_host.h"
 #include "backup/trust_world.h"
@@ -77,6 +79,15 @@ const Floppy kFloppies[] = {{360, 354L * 1024, 112},
 // The 5.25-inch 1.2 MB disk, drawn from a stream of its own (see Run).
 const Floppy k1200 = {1200, 2371L * 512, 224};
 
+// The names the backup's selection rules are about, with their look-alikes: TEMP
+// folders (TEMPFILES and TEMP.OLD are never locked out), CRVNTEMP below the start,
+// hidden folders; .BAK files, the long names whose alias ends in .BAK, hidden files.
+const char* const kRuledDirs[] = {"TEMP",     "temp",    "Temp",     "TEMPFILES", "CRVNTEMP",
+                                  "crvntemp", ".hidden", "TEMP.OLD", "TEMP~1"};
+const char* const kRuledFiles[] = {
+    "OLD.BAK", "old.bak", "BAK.TXT", "README.BK", "X.BAK", "notes-backup.bak", "data.bak2",
+    "BAK",     "A.BA",    ".hidden", ".old.bak",  ".BAK",  "TEMP.TXT",         "temp"};
+
 void SetTime(const fs::path& file, std::time_t time) {
   const timespec times[2] = {{time, 0}, {time, 0}};
   ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -101,8 +112,10 @@ class TrustCase {
   TrustCaseStats Run();
 
  private:
-  int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
-  bool Chance(int percent) { return Roll(100) < percent; }
+  int Roll(int n, std::mt19937& rng) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  int Roll(int n) { return Roll(n, rng_); }
+  bool Chance(int percent, std::mt19937& rng) { return Roll(100, rng) < percent; }
+  bool Chance(int percent) { return Chance(percent, rng_); }
   fs::path Root() const { return dir_.path(); }
   // Where the case sees the files of a floppy disk: the disk's own folder, or for an
   // image the tree that mcopy took out of it (and that PressImages puts into it).
@@ -112,19 +125,23 @@ class TrustCase {
   fs::path ImageOf(int disk) const { return Root() / "A" / (DiskFolderName(disk) + ".IMG"); }
 
   void MakeTree();
-  Version NewVersion(const Source& source, std::time_t earliest);
-  std::size_t RandomSize();
+  void AddRuledNames();
+  Version NewVersion(const Source& source, std::time_t earliest, std::mt19937& rng);
+  std::size_t RandomSize(std::mt19937& rng);
   void MakeUserFiles();
   void Keep(const fs::path& file, const std::string& bytes, bool dated = false);
   void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
   void ChooseSelection();
+  void ChooseRules();
   void OneBackup(TrustCaseStats& stats);
   void Settle(bool clean, bool struck);
   bool SharesItsName(const Source& source) const;
+  bool FoundNothing() const;
   void BetweenBackups();
   void RestoreAll();
   void ListPlaces();
   void PressImages();
+  void MarkUsersFiles(int disk);
   void TakeOutImages();
   void JudgeImages();
   void RemoveCopy(const Place& place, const fs::path& copy);
@@ -145,36 +162,42 @@ class TrustCase {
   Selection selection_;
   std::string maskText_ = "*.*", dateText_ = "01-01-1980", startText_ = "C:\\SRC";
   std::vector<std::string> dosDirs_;  // the source tree's directories, as DOS shows them
+  // In a third of the cases the tree holds the names of the selection rules, and each
+  // backup sets the lock-outs and may start at a TEMP or CRVNTEMP: drawn from a stream of
+  // their own, so that the other cases stay as they were.
+  std::mt19937 rules_{seed_ ^ 0x7f4a7c15u};
+  bool ruled_ = rules_() % 3 == 0;
+  std::size_t plainSources_ = 0;  // the sources before the ruled ones
   // A host call failed while a disk was written: it may hold clusters no file owns, as a
   // stop there leaves them (and no later write freed them).
   bool lostAllowed_ = false;
 };
 
-std::size_t TrustCase::RandomSize() {
+std::size_t TrustCase::RandomSize(std::mt19937& rng) {
   const long capacity = floppy_.capacity;
-  int roll = Roll(100);
+  int roll = Roll(100, rng);
   if (roll < 10) return 0;
-  if (roll < 60) return 1 + Roll(4000);
-  if (roll < 85) return 1 + Roll(static_cast<int>(capacity / 3));
-  if (roll < 96) return capacity / 3 + Roll(static_cast<int>(capacity / 2));
+  if (roll < 60) return 1 + Roll(4000, rng);
+  if (roll < 85) return 1 + Roll(static_cast<int>(capacity / 3), rng);
+  if (roll < 96) return capacity / 3 + Roll(static_cast<int>(capacity / 2), rng);
   // More than a whole disk, when a disk is small enough for that to stay quick.
-  if (capacity > 1500000) return 1 + Roll(static_cast<int>(capacity / 3));
-  return capacity + 1 + Roll(static_cast<int>(capacity / 5));
+  if (capacity > 1500000) return 1 + Roll(static_cast<int>(capacity / 3), rng);
+  return capacity + 1 + Roll(static_cast<int>(capacity / 5), rng);
 }
 
-Version TrustCase::NewVersion(const Source& source, std::time_t earliest) {
+Version TrustCase::NewVersion(const Source& source, std::time_t earliest, std::mt19937& rng) {
   Version v;
-  std::size_t size = RandomSize();
+  std::size_t size = RandomSize(rng);
   std::string tag = source.host.string() + "#" + std::to_string(source.versions.size());
   v.bytes.resize(size);
-  std::uint32_t x = rng_();
+  std::uint32_t x = rng();
   for (std::size_t i = 0; i < size; ++i) {
     x = x * 1664525u + 1013904223u;
     v.bytes[i] = i < tag.size() ? tag[i] : static_cast<char>(x >> 24);
   }
   // Dates a day apart at least, so a restore tells the later version by its day.
-  const int days = 2 + Roll(300);
-  v.time = earliest + 86400 * days + Roll(86400);
+  const int days = 2 + Roll(300, rng);
+  v.time = earliest + 86400 * days + Roll(86400, rng);
   if (images_) v.time -= v.time % 2;  // what a FAT entry can hold
   return v;
 }
@@ -197,9 +220,49 @@ void TrustCase::MakeTree() {
     if (fs::exists(file)) continue;
     Source source;
     source.host = file;
-    source.versions.push_back(NewVersion(source, 631152000));  // 1990
+    source.versions.push_back(NewVersion(source, 631152000, rng_));  // 1990
     WriteHost(file, source.versions[0].bytes, source.versions[0].time);
     world_.sources.push_back(std::move(source));
+  }
+  plainSources_ = world_.sources.size();
+}
+
+void TrustCase::AddRuledNames() {
+  auto roll = [this](std::size_t n) { return static_cast<std::size_t>(rules_() % n); };
+  const fs::path top = Root() / "C" / "SRC";
+  std::vector<fs::path> dirs;
+  for (const auto& entry : fs::recursive_directory_iterator(top))
+    if (entry.is_directory()) dirs.push_back(entry.path());
+  std::sort(dirs.begin(), dirs.end());  // not the file system's order: a seed is one case
+  dirs.insert(dirs.begin(), top);
+  std::vector<fs::path> ruledDirs;
+  for (std::size_t n = 1 + roll(4); n > 0; --n) {
+    fs::path dir = dirs[roll(dirs.size())] / kRuledDirs[roll(std::size(kRuledDirs))];
+    fs::path below = dir.lexically_relative(top);
+    if (fs::exists(dir) || std::distance(below.begin(), below.end()) > 4) continue;
+    fs::create_directory(dir);
+    dirs.push_back(dir);
+    ruledDirs.push_back(dir);
+  }
+  for (std::size_t n = 2 + roll(7); n > 0; --n) {
+    const char* name = kRuledFiles[roll(std::size(kRuledFiles))];
+    // Half of them in the ruled folders, which are otherwise seldom more than empty.
+    const bool inRuled = !ruledDirs.empty() && roll(2) == 0;
+    fs::path file = (inRuled ? ruledDirs[roll(ruledDirs.size())] : dirs[roll(dirs.size())]) / name;
+    if (fs::exists(file)) continue;
+    Source source;
+    source.host = file;
+    source.versions.push_back(NewVersion(source, 631152000, rules_));
+    WriteHost(file, source.versions[0].bytes, source.versions[0].time);
+    bool hidden = false;
+    for (const fs::path& part : file.lexically_relative(top))
+      hidden = hidden || part.string().starts_with(".");
+    // No DOS path reaches a hidden file or what a hidden folder holds: the user's own,
+    // which no backup lists.
+    if (hidden)
+      world_.kept.push_back({file, source.versions[0].bytes, source.versions[0].time});
+    else
+      world_.sources.push_back(std::move(source));
   }
 }
 
@@ -220,9 +283,9 @@ void TrustCase::MakeUserFiles() {
   bool destMade = destination_ == Destination::FloppyRoot || Chance(50);
   if (destMade) fs::create_directories(dest);
   if (destMade && Chance(50)) Keep(dest / "JUNK", "the user's own junk\r\n", true);
-  if (destMade && Chance(40) && !world_.sources.empty()) {
+  if (destMade && Chance(40) && plainSources_ > 0) {
     // A file of the user's under the name a source file has in DOS.
-    const Source& s = world_.sources[Roll(static_cast<int>(world_.sources.size()))];
+    const Source& s = world_.sources[Roll(static_cast<int>(plainSources_))];
     if (s.name != "FILELIST.CRV") Keep(dest / s.name, "not a copy: the user's own " + s.name);
   }
   if (Chance(40)) Keep(disk1 / "NOTES.TXT", "the user's notes");
@@ -329,17 +392,37 @@ void TrustCase::ChooseSelection() {
   }
 }
 
+// The two lock-outs as the user leaves them, and now and then a start at a folder that
+// is never passed over when it is the start.
+void TrustCase::ChooseRules() {
+  if (!ruled_) return;
+  selection_.lockOutTemp = rules_() % 2 == 0;
+  selection_.lockOutBak = rules_() % 2 == 0;
+  std::vector<std::string> starts;
+  for (const std::string& dir : dosDirs_) {
+    const std::string name = dir.substr(dir.rfind('\\') + 1);
+    if (name == "TEMP" || name == "CRVNTEMP") starts.push_back(dir);
+  }
+  if (starts.empty() || rules_() % 2 != 0) return;
+  selection_.start = starts[rules_() % starts.size()];
+  startText_ = selection_.start + (rules_() % 2 == 0 ? "\\" : "");
+  selection_.startFilterPath = startText_;
+}
+
 void TrustCase::OneBackup(TrustCaseStats& stats) {
   S = State{};
   S.HomeDrive = "C";
   ChooseSelection();
+  ChooseRules();
+  const std::map<std::string, int> recordsBefore = world_.RecordCounts();
   int slot = 0;
   for (const std::string& dir : selection_.excluded) S.FilterList(++slot) = dir;
   InsertDisk('A', 1);
   host_.Forget();
   host_.mode = AnsweringHost::Mode::Backup;
   for (const std::string& key :
-       DialogKeys(destinationText_, verify_, maskText_, dateText_, startText_))
+       DialogKeys(destinationText_, verify_, maskText_, dateText_, startText_,
+                  selection_.lockOutTemp, selection_.lockOutBak))
     host_.script.push_back(key);
   const int errors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM};
   bool faulty = Chance(80);
@@ -374,17 +457,36 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   ListPlaces();
   world_.CheckKept();
   world_.CheckCatalogues();
+  world_.CheckNotTaken(selection_, recordsBefore, struck);
+  std::string context = "from \"" + startText_ + "\", mask " + maskText_ + ", since " + dateText_;
+  for (const std::string& dir : selection_.excluded) context += ", without " + dir;
+  if (selection_.lockOutTemp) context += ", TEMP locked out";
+  if (selection_.lockOutBak) context += ", BAK locked out";
+  if (!struck && !unhandled && FoundNothing()) {
+    // Nothing to take is an end of its own, with no "100% finished.": the rules must
+    // then select nothing either.
+    for (const Source& s : world_.sources)
+      if (Selects(selection_, s))
+        world_.Find("nothing found, yet the rules select", s.dos + " (" + context + ")");
+  }
   // Only a backup that ended well promises every file it selects: a fault or a failure
   // shown may have cut it short, and a directory that could not be searched gives
   // nothing without a word.
   if (completed && !struck && !host_.endedEarly && host_.failedPaths.empty()) {
-    std::string context = "from \"" + startText_ + "\", mask " + maskText_ + ", since " + dateText_;
-    for (const std::string& dir : selection_.excluded) context += ", without " + dir;
     ++stats.judged;
     stats.selected +=
         world_.CheckComplete(selection_, host_.declinedPaths, host_.declinedNames, context);
   }
   Settle(completed && !struck && !host_.endedEarly, struck);
+}
+
+// Whether the backup told the user it found no directory or no file to take.
+bool TrustCase::FoundNothing() const {
+  for (const std::string& box : host_.otherBoxes)
+    if (box.find("No files were found that") != std::string::npos ||
+        box.find("No directories were found that were") != std::string::npos)
+      return true;
+  return false;
 }
 
 bool TrustCase::SharesItsName(const Source& source) const {
@@ -423,9 +525,11 @@ void TrustCase::Settle(bool clean, bool struck) {
 
 // The user changes some files, and deletes a copy or two from the disks.
 void TrustCase::BetweenBackups() {
-  for (Source& s : world_.sources) {
-    if (!Chance(35)) continue;
-    s.versions.push_back(NewVersion(s, s.versions.back().time));
+  for (std::size_t i = 0; i < world_.sources.size(); ++i) {
+    Source& s = world_.sources[i];
+    std::mt19937& rng = i < plainSources_ ? rng_ : rules_;
+    if (!Chance(35, rng)) continue;
+    s.versions.push_back(NewVersion(s, s.versions.back().time, rng));
     WriteHost(s.host, s.versions.back().bytes, s.versions.back().time);
   }
   for (Kept& k : world_.kept)
@@ -481,7 +585,27 @@ void TrustCase::PressImages() {
     if (!fs::is_directory(DiskDir(d))) continue;
     if (!MformatTree(ImageOf(d), floppy_.sizeKB, DiskDir(d)))
       world_.Find("test could not make the image", ImageOf(d).string());
+    else if (ruled_)
+      MarkUsersFiles(d);
   }
+}
+
+// Some of the user's files on an image hidden, system or read-only, as DOS may have
+// left them: the backup must still find their names taken and leave them as they are.
+void TrustCase::MarkUsersFiles(int disk) {
+  const char* const attributes[] = {"+h", "+s", "+r"};
+  std::string files[std::size(attributes)];
+  for (const Kept& k : world_.kept) {
+    const fs::path relative = k.host.lexically_relative(DiskDir(disk));
+    const unsigned roll = rules_() % 5;
+    if (relative.empty() || *relative.begin() == ".." || roll >= std::size(attributes)) continue;
+    files[roll] += " " + Quoted("::/" + relative.generic_string());
+  }
+  for (std::size_t a = 0; a < std::size(attributes); ++a)
+    if (!files[a].empty() &&
+        Shell("mattrib -i " + Quoted(ImageOf(disk).string()) + " " + attributes[a] + files[a])
+                .status != 0)
+      world_.Find("test could not set an attribute", ImageOf(disk).string() + files[a]);
 }
 
 // The trees of the images afresh, for the checks that read the disks' files.
@@ -540,6 +664,7 @@ TrustCaseStats TrustCase::Run() {
   world_.tag += " (" + std::to_string(floppy_.sizeKB) + (images_ ? " KB images, " : " KB, ") +
                 destinationText_ + (verify_ ? ", asked" : "") + ")";
   MakeTree();
+  if (ruled_) AddRuledNames();
   MountDrives({DriveSpec{'C', (Root() / "C").string()},
                DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB,
                          images_ ? DiskKind::Images : DiskKind::Folders},

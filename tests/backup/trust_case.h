@@ -10,9 +10,12 @@
 // of its file on that disk unless the user was shown a failure for the file; and after
 // a backup that ended well (no fault struck, no failure shown, not stopped), every file
 // its mask, save date and filter list select, but those the user declined, has a
-// record of a copy of what it now holds on some disk of the set. At the end every disk
-// is restored into an emptied tree, which must then hold what was backed up, bytes and
-// times.
+// record of a copy of what it now holds on some disk of the set. In a third of the
+// cases the tree also holds TEMP and CRVNTEMP folders, .BAK files, hidden files and
+// their look-alikes, with the lock-outs set in the dialog: no backup takes a file its
+// rules leave out, and one that finds nothing must have nothing to find. At the end
+// every disk is restored into an emptied tree, which must then hold what was backed up,
+// bytes and times.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -49,7 +49,7 @@ std::string JoinedFrom(const std::vector<std::string>& rows, const std::string& 
 
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
                                     const std::string& mask, const std::string& date,
-                                    const std::string& start) {
+                                    const std::string& start, bool lockOutTemp, bool lockOutBak) {
   std::vector<std::string> keys(3, kBackspace);
   for (char c : start) keys.emplace_back(1, c);
   keys.push_back(kTab);
@@ -63,7 +63,9 @@ std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
   keys.push_back(kTab);
   keys.insert(keys.end(), 3, kBackspace);
   for (char c : destination) keys.emplace_back(1, c);
-  keys.insert(keys.end(), {kF7, kF8});  // every file of the tree is chosen
+  // Both lock-outs are on when the dialog opens: a key takes each one off.
+  if (!lockOutTemp) keys.push_back(kF7);
+  if (!lockOutBak) keys.push_back(kF8);
   if (!verify) keys.push_back(kF6);
   keys.push_back(kEnter);
   return keys;

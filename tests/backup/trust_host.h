@@ -57,11 +57,12 @@ class AnsweringHost : public FakeHost {
 
 // The keys that fill the backup dialog: the tree C:\SRC, the files of the mask since the
 // save date (every file since 1980 by default), to the destination, asking before each
-// file when `verify`.
+// file when `verify`; TEMP folders and .BAK files are taken unless they are locked out.
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
                                     const std::string& mask = "*.*",
                                     const std::string& date = "01-01-1980",
-                                    const std::string& start = "C:\\SRC");
+                                    const std::string& start = "C:\\SRC", bool lockOutTemp = false,
+                                    bool lockOutBak = false);
 
 // A text row of the screen without its leading and trailing blanks.
 std::string ScreenRow(int row);

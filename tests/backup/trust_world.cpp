@@ -195,21 +195,53 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
   return FieldMatches(maskBase, base, 8) && FieldMatches(maskExt, ext, 3);
 }
 
-bool Selects(const Selection& selection, const Source& source) {
-  if (source.host.filename().string().starts_with(".")) return false;  // hidden
+bool Selects(const Selection& selection, const Source& source, bool anyDate) {
+  // Hidden, or below a folder the walk cannot see: DOS never lists it.
+  if (source.dos.empty() || source.host.filename().string().starts_with(".")) return false;
   const std::string dir = source.dos.substr(0, source.dos.rfind('\\'));
-  if (selection.excluded.count(dir == selection.start ? selection.startFilterPath : dir))
-    return false;
-  // The walk never enters a CRVNTEMP (the overflow folder) below the start.
-  for (std::size_t at = dir.find('\\'); at != std::string::npos; at = dir.find('\\', at + 1))
-    if (dir.compare(at + 1, dir.find('\\', at + 1) - at - 1, "CRVNTEMP") == 0) return false;
+  const std::string& start = selection.start;
+  if (dir != start && !dir.starts_with(start + "\\")) return false;
+  if (selection.excluded.count(dir == start ? selection.startFilterPath : dir)) return false;
+  // Below the start, never the start itself, the walk passes over every CRVNTEMP (the
+  // overflow folder's name) and, while they are locked out, the TEMPs, with all below.
+  for (std::size_t at = start.size(); at < dir.size();) {
+    const std::size_t next = dir.find('\\', at + 1);
+    const std::string name = dir.substr(at + 1, next - at - 1);
+    if (name == "CRVNTEMP" || (name == "TEMP" && selection.lockOutTemp)) return false;
+    at = next;
+  }
+  // The DOS name: a long host name's alias may end in .BAK.
+  if (selection.lockOutBak && source.name.ends_with(".BAK")) return false;
   if (!MaskMatches(selection.mask, source.name)) return false;
+  if (anyDate) return true;
   // By day, in local time: the time of day plays no part.
   std::tm tm{};
   const std::time_t time = source.versions.back().time;
   localtime_r(&time, &tm);
   const int fileDay = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
   return fileDay >= selection.year * 10000 + selection.month * 100 + selection.day;
+}
+
+std::map<std::string, int> TrustWorld::RecordCounts() const {
+  std::map<std::string, int> counts;
+  for (const Place& place : places) {
+    const fs::path catalogue = FileNamed(place.host, "FILELIST.CRV");
+    if (catalogue.empty()) continue;
+    for (const auto& [path, stored] : HostRecords(catalogue)) ++counts[path];
+  }
+  return counts;
+}
+
+void TrustWorld::CheckNotTaken(const Selection& selection, const std::map<std::string, int>& before,
+                               bool struck) const {
+  const std::map<std::string, int> after = RecordCounts();
+  for (const Source& source : sources) {
+    if (source.dos.empty() || Selects(selection, source, struck)) continue;
+    const auto was = before.find(source.dos);
+    const auto now = after.find(source.dos);
+    if (now != after.end() && (was == before.end() || now->second > was->second))
+      Find("file backed up that its rules leave out", source.dos);
+  }
 }
 
 int TrustWorld::CheckComplete(const Selection& selection,

@@ -40,13 +40,15 @@ struct Selection {
   // The starting directory, and the form the filter list must give to exclude it: with
   // the trailing backslash it was typed with.
   std::string start = "C:\\SRC", startFilterPath = "C:\\SRC";
+  bool lockOutTemp = false, lockOutBak = false;  // the dialog's two lock-out check boxes
 };
 
 // Whether a DOS pattern takes a DOS name: 8 and 3 blank-padded fields, '?' any character
 // or the padding, '*' the rest of its field; letters without regard to case.
 bool MaskMatches(const std::string& mask, const std::string& name);
-// Whether the backup selects the source as it stands now (its latest version).
-bool Selects(const Selection& selection, const Source& source);
+// Whether the backup selects the source as it stands now (its latest version); with
+// `anyDate`, whether it may list it when its date cannot be read.
+bool Selects(const Selection& selection, const Source& source, bool anyDate = false);
 
 // A file of the user's that no backup may change.
 struct Kept {
@@ -87,6 +89,12 @@ struct TrustWorld {
   // Gives the number of sources held to it.
   int CheckComplete(const Selection& selection, const std::set<std::string>& declinedPaths,
                     const std::set<std::string>& declinedNames, const std::string& context) const;
+  // No source this backup does not select has gained a record since `before` (the
+  // records of each path when it began); `struck` when its dates may not have been read.
+  void CheckNotTaken(const Selection& selection, const std::map<std::string, int>& before,
+                     bool struck) const;
+  // The records naming each path, over the catalogues of every place.
+  std::map<std::string, int> RecordCounts() const;
   // The tree restored from every place against what may be there.
   void CheckRestored(const std::filesystem::path& root) const;
 };
