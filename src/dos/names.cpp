@@ -204,7 +204,8 @@ std::string FcbName(const std::string& fields) {
 }
 
 bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  // A plain loop: find_first_of looks each character up in the set with a call of its own.
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool FcbMatch(const std::string& patternFields, std::string_view name) {

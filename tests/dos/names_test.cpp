@@ -179,5 +179,26 @@ TEST(FcbName, FieldsWithoutWildcardsNameOneEntry) {
   EXPECT_EQ(FcbName(FcbFields("LONGFILENAME.TEXT")), "LONGFILE.TEX");  // as DOS truncates
 }
 
+TEST(HasWildcards, EitherWildcardAnywhereInTheName) {
+  struct Case {
+    const char* name;
+    bool wild;
+  };
+  const Case cases[] = {{"", false},
+                        {"A.TXT", false},
+                        {"*", true},
+                        {"?", true},
+                        {"*.*", true},
+                        {"A?.TXT", true},
+                        {"LONGNAME.TX*", true},
+                        {"A.B.C", false},
+                        {"\\", false},
+                        {"F0000001.CVN", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasWildcards(c.name), c.wild);
+  }
+}
+
 }  // namespace
 }  // namespace corvane
