@@ -177,6 +177,10 @@ TEST(FcbName, FieldsWithoutWildcardsNameOneEntry) {
   EXPECT_EQ(FcbName(FcbFields("readme")), "README");
   EXPECT_EQ(FcbName(FcbFields("a.txt")), "A.TXT");
   EXPECT_EQ(FcbName(FcbFields("LONGFILENAME.TEXT")), "LONGFILE.TEX");  // as DOS truncates
+  EXPECT_EQ(FcbName(FcbFields("ABCDEFGH.XYZ")), "ABCDEFGH.XYZ");       // both fields full
+  EXPECT_EQ(FcbName(FcbFields("a.b")), "A.B");
+  EXPECT_EQ(FcbName(FcbFields("name.")), "NAME");  // an empty extension has no dot
+  EXPECT_EQ(FcbName(FcbFields(".txt")), ".TXT");   // nor is a blank name dropped
 }
 
 TEST(HasWildcards, EitherWildcardAnywhereInTheName) {
