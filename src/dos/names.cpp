@@ -26,8 +26,12 @@ constexpr std::array<bool, 256> kDosNameChars = [] {
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = UpperChar(c);
+  UpperInPlace(upper);
   return upper;
+}
+
+void UpperInPlace(std::string& text) {
+  for (char& c : text) c = UpperChar(c);
 }
 
 bool IsDosNameChar(unsigned char c) {

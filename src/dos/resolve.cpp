@@ -47,7 +47,8 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
       if (out.parts.empty()) return DosStatus::PathNotFound;
       out.parts.pop_back();
     } else if (out.named) {
-      out.parts.push_back(UpperAscii(part));
+      // Upper-cased in its place among the parts: no string of its own to move in.
+      UpperInPlace(out.parts.emplace_back(part));
     }
   }
   if (isSeparator(path.back())) out.named = false;
