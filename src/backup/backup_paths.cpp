@@ -1,5 +1,6 @@
 // Paths of the directory table's entries.
 #include <string>
+#include <string_view>
 
 #include "backup/backup.h"
 #include "state.h"
@@ -16,7 +17,21 @@ std::string CollapseBackslashes(std::string text) {
 }
 
 std::string EntryPath(int entry, const std::string& name) {
-  return CollapseBackslashes(S.SourceDrive + "\\" + S.DirTable(entry) + "\\" + name);
+  // Made in one string, its doubled backslashes left out as the parts go in: the path
+  // of every file copied is made this way.
+  const std::string& dir = S.DirTable(entry);
+  std::string path;
+  path.reserve(S.SourceDrive.size() + dir.size() + name.size() + 2);
+  auto add = [&path](std::string_view part) {
+    for (char c : part)
+      if (!(c == '\\' && !path.empty() && path.back() == '\\')) path.push_back(c);
+  };
+  add(S.SourceDrive);
+  add("\\");
+  add(dir);
+  add("\\");
+  add(name);
+  return path;
 }
 
 std::string FilterPath(int entry) {

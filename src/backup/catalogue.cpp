@@ -147,7 +147,10 @@ void AppendRecord(Catalogue& catalogue, const std::string& path, const std::stri
     throw FileError(kErrPathFileAccess, "Path/file access error");
   try {
     TextFile output(FilePath(catalogue), OpenMode::Append);
-    output.Write(path + "\r\n" + storedName + "\r\n");
+    std::string record;
+    record.reserve(path.size() + storedName.size() + 4);  // one allocation for the record
+    record.append(path).append("\r\n").append(storedName).append("\r\n");
+    output.Write(record);
     output.Close();
   } catch (const DosFailure&) {
     ForgetCatalogue(catalogue);  // part of the record may have reached the disk

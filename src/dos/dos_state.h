@@ -237,6 +237,9 @@ struct DosState {
   bool noticesFailed = false;  // the host gives none: every listing is checked by its times
   // False once the host refused to link an open file without a name by its descriptor.
   bool linkByDescriptor = true;
+  // False once the host turned down openat2 (a kernel before 5.6): a file is then never
+  // located by its way from the root, which only that call can open.
+  bool openBeneath = true;
   std::unordered_map<int, Listing*> watched;      // by watch
   std::map<std::uint64_t, bool> noticesOnDevice;  // whether a file system sends every notice
   // When set, the host raises a signal in the thread noticesReader as a notice comes, so

@@ -169,10 +169,11 @@ bool HasOwnAlias(std::string_view dosName, std::string_view hostName) {
 // A new entry that takes the name it has, upper case and valid, and that no entry is
 // shown under, can move no alias: an alias only ever moves off a name in use. `gone`
 // leaves at the same time.
-bool PlainNew(const Listing& listing, const std::string& host,
+// `shown` is the entry of that DOS name among the entries, looked up already; where
+// some host names are not plain, an alias may hold the name instead.
+bool PlainNew(const Listing& listing, const std::string& host, const std::optional<DirEntry>& shown,
               const std::optional<DirEntry>& gone) {
-  if (!PlainName(host)) return false;
-  std::optional<DirEntry> holder = listing.Find(host);
+  std::optional<DirEntry> holder = shown || listing.entries.AllPlain() ? shown : listing.Find(host);
   return !holder || (gone && holder->dosName == gone->dosName);
 }
 
@@ -262,12 +263,21 @@ void NoteChange(const HostFolder& folder, const std::string& removed, const std:
   // made its change.
   std::shared_ptr<Listing> listing = it->second;
   std::optional<DirEntry> gone = removed.empty() ? std::nullopt : EntryOfHost(*listing, removed);
-  std::optional<DirEntry> same = added.empty() ? std::nullopt : EntryOfHost(*listing, added);
+  // A plain added name is looked up once: the entry shown under it tells both whether
+  // the host name is there already and whether another entry holds the name.
+  const bool plainAdded = !added.empty() && PlainName(added);
+  std::optional<DirEntry> shown = plainAdded ? listing->entries.Find(added) : std::nullopt;
+  std::optional<DirEntry> same;
+  if (plainAdded && shown && shown->hostName == added) {
+    same = shown;
+  } else if (!plainAdded && !added.empty()) {
+    same = EntryOfHost(*listing, added);
+  }
   bool adding = !added.empty() && (!same || (gone && same->dosName == gone->dosName));
   // An entry the program adds has its upper-case name as it is, and no alias of its own.
   const bool aliasesGo = gone && HasOwnAlias(gone->dosName, gone->hostName);
-  bool rebuild =
-      (gone && !PlainGone(*listing, *gone)) || (adding && !PlainNew(*listing, added, gone));
+  bool rebuild = (gone && !PlainGone(*listing, *gone)) ||
+                 (adding && !(plainAdded && PlainNew(*listing, added, shown, gone)));
   std::shared_ptr<Listing> changed = listing;
   if (rebuild) {
     // Aliases may move: the DOS names are given afresh, in a listing of its own.

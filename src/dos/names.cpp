@@ -26,8 +26,12 @@ constexpr std::array<bool, 256> kDosNameChars = [] {
 
 std::string UpperAscii(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper) c = UpperChar(c);
+  UpperInPlace(upper);
   return upper;
+}
+
+void UpperInPlace(std::string& text) {
+  for (char& c : text) c = UpperChar(c);
 }
 
 bool IsDosNameChar(unsigned char c) {
@@ -193,18 +197,20 @@ std::string FcbFields(std::string_view name) {
 }
 
 std::string FcbName(const std::string& fields) {
-  auto trimmed = [&](std::size_t at, std::size_t width) {
-    std::string part = fields.substr(at, width);
-    part.erase(part.find_last_not_of(' ') + 1);
-    return part;
+  // Each field without its trailing blanks, made in place in the one string.
+  auto width = [&](std::size_t at, std::size_t count) {
+    while (count > 0 && fields[at + count - 1] == ' ') --count;
+    return count;
   };
-  std::string name = trimmed(0, 8);
-  std::string ext = trimmed(8, 3);
-  return ext.empty() ? name : name + "." + ext;
+  const std::size_t base = width(0, 8), ext = width(8, 3);
+  std::string name(fields, 0, base);
+  if (ext != 0) name.append(1, '.').append(fields, 8, ext);
+  return name;
 }
 
 bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
+  // A plain loop: find_first_of looks each character up in the set with a call of its own.
+  return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
 }
 
 bool FcbMatch(const std::string& patternFields, std::string_view name) {

@@ -8,6 +8,7 @@
 namespace corvane {
 
 std::string UpperAscii(std::string_view text);
+void UpperInPlace(std::string& text);
 // A character DOS accepts in a file name (either case).
 bool IsDosNameChar(unsigned char c);
 // NAME or NAME.EXT: 1-8 characters, at most one dot, then 1-3 characters.

@@ -47,7 +47,8 @@ DosStatus ParseDosPath(const std::string& path, DosPath& out) {
       if (out.parts.empty()) return DosStatus::PathNotFound;
       out.parts.pop_back();
     } else if (out.named) {
-      out.parts.push_back(UpperAscii(part));
+      // Upper-cased in its place among the parts: no string of its own to move in.
+      UpperInPlace(out.parts.emplace_back(part));
     }
   }
   if (isSeparator(path.back())) out.named = false;
@@ -340,6 +341,7 @@ DosStatus LocateForReading(const std::string& path, Located& out) {
   DosStatus status = ParseDosPath(path, parsed);
   if (status != DosStatus::Ok || !parsed.named) return Locate(path, out);
   if (LocateKept(parsed, out)) return DosStatus::Ok;
+  if (!M.dos.openBeneath) return Locate(path, out);
   std::string way;
   auto listing = KeptWay(*parsed.drive, parsed.parts, parsed.parts.size() - 1, way);
   if (listing == nullptr) return Locate(path, out);
@@ -360,7 +362,15 @@ DosStatus OpenLocatedFile(const Located& where, Fd& out, struct stat* info) {
     return OpenRegular(where.folder->Get(), where.entry->hostName, out, info);
   std::string path =
       where.way.empty() ? where.entry->hostName : where.way + "/" + where.entry->hostName;
-  return OpenRegularBeneath(where.drive->chain[0].folder->Get(), path, out, info);
+  DosStatus status = OpenRegularBeneath(where.drive->chain[0].folder->Get(), path, out, info);
+  // errno is still the open's: nothing after a failed open sets it.
+  if (status != DosStatus::AccessDenied || errno != ENOSYS) return status;
+  // A host without openat2: the file's folder is opened from the root, as Locate does.
+  M.dos.openBeneath = false;
+  FolderFd folder;
+  status = OpenFolder(*where.drive, where.folderParts, where.folderParts.size(), folder);
+  if (status != DosStatus::Ok) return status;
+  return OpenRegular(folder->Get(), where.entry->hostName, out, info);
 }
 
 DosStatus NewHostName(const Located& where, std::string& hostName) {

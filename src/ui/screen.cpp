@@ -131,26 +131,33 @@ const std::array<std::uint64_t, 256>& PixelMasks() {
 
 void WriteText(std::string_view text, bool lineBreak) {
   Screen& s = Scr();
+  // The place and the pixels in locals: a store through the pixels' bytes could be a
+  // store to the screen's own fields, which would then be read again at every row.
+  int row = s.textRow, column = s.textColumn;
+  std::uint8_t* const pixels = s.pixels.data();
+  const std::array<std::uint64_t, 256>& masks = PixelMasks();
+  const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint8_t>(s.colour);
   for (unsigned char c : text) {
-    if (s.textColumn > kTextColumns) {
-      s.textColumn = 1;
-      ++s.textRow;
+    if (column > kTextColumns) {
+      column = 1;
+      ++row;
     }
-    if (s.textRow >= 1 && s.textRow <= kTextRows && s.textColumn >= 1) {
-      int x0 = (s.textColumn - 1) * 8, y0 = (s.textRow - 1) * 16;
-      const std::array<std::uint64_t, 256>& masks = PixelMasks();
-      const std::uint64_t ink = 0x0101010101010101ULL * static_cast<std::uint8_t>(s.colour);
+    if (row >= 1 && row <= kTextRows && column >= 1) {
+      std::uint8_t* cell = pixels + (row - 1) * 16 * kScreenWidth + (column - 1) * 8;
+      const std::uint8_t* glyph = kGlyphs[c];
       for (int y = 0; y < 16; ++y) {
-        const std::uint64_t row = masks[kGlyphs[c][y]] & ink;
-        std::memcpy(&s.pixels[(y0 + y) * kScreenWidth + x0], &row, sizeof row);
+        const std::uint64_t bits = masks[glyph[y]] & ink;
+        std::memcpy(cell + y * kScreenWidth, &bits, sizeof bits);
       }
     }
-    ++s.textColumn;
+    ++column;
   }
   if (lineBreak) {
-    s.textColumn = 1;
-    ++s.textRow;
+    column = 1;
+    ++row;
   }
+  s.textRow = row;
+  s.textColumn = column;
   Changed();
 }
 

@@ -177,6 +177,31 @@ TEST(FcbName, FieldsWithoutWildcardsNameOneEntry) {
   EXPECT_EQ(FcbName(FcbFields("readme")), "README");
   EXPECT_EQ(FcbName(FcbFields("a.txt")), "A.TXT");
   EXPECT_EQ(FcbName(FcbFields("LONGFILENAME.TEXT")), "LONGFILE.TEX");  // as DOS truncates
+  EXPECT_EQ(FcbName(FcbFields("ABCDEFGH.XYZ")), "ABCDEFGH.XYZ");       // both fields full
+  EXPECT_EQ(FcbName(FcbFields("a.b")), "A.B");
+  EXPECT_EQ(FcbName(FcbFields("name.")), "NAME");  // an empty extension has no dot
+  EXPECT_EQ(FcbName(FcbFields(".txt")), ".TXT");   // nor is a blank name dropped
+}
+
+TEST(HasWildcards, EitherWildcardAnywhereInTheName) {
+  struct Case {
+    const char* name;
+    bool wild;
+  };
+  const Case cases[] = {{"", false},
+                        {"A.TXT", false},
+                        {"*", true},
+                        {"?", true},
+                        {"*.*", true},
+                        {"A?.TXT", true},
+                        {"LONGNAME.TX*", true},
+                        {"A.B.C", false},
+                        {"\\", false},
+                        {"F0000001.CVN", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasWildcards(c.name), c.wild);
+  }
 }
 
 }  // namespace

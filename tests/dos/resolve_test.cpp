@@ -6,8 +6,10 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -106,6 +108,36 @@ TEST_F(ResolveTest, TheFileFoundLastAnswersOnlyWhileItsPathLeadsToIt) {
     MakeFolder(c.made);
     EXPECT_EQ(FileExists(c.path), 0);
   }
+}
+
+// A kernel before 5.6 has no openat2: a file found by its way from the drive's root is
+// then opened through its folder, and later files are located the long way.
+TEST_F(ResolveTest, AFileFoundByItsWayOpensOnAHostWithoutOpenat2) {
+  MakeFileWith("c/ONE/X.TXT", "one");
+  MakeFileWith("c/ONE/Y.TXT", "why");
+  MakeFileWith("c/TWO/Z.TXT", "two");
+  ASSERT_EQ(FindFirst("C:\\ONE\\*.*", 0), 0);
+  ASSERT_EQ(FindFirst("C:\\TWO\\*.*", 0), 0);  // the drive's open folders leave ONE
+  Located where;
+  ASSERT_EQ(LocateForReading("C:\\ONE\\X.TXT", where), DosStatus::Ok);
+  ASSERT_EQ(where.folder, nullptr);  // by its way from the root
+  sys::FailCall(1, ENOSYS);          // openat2, as such a kernel answers it
+  Fd in;
+  struct stat st {};
+  EXPECT_EQ(OpenLocatedFile(where, in, &st), DosStatus::Ok);
+  EXPECT_TRUE(sys::FaultStruck());
+  sys::FailCall(0, 0);
+  char bytes[8] = {};
+  ASSERT_TRUE(in.Ok());
+  EXPECT_EQ(::read(in.Get(), bytes, sizeof bytes), 3);
+  EXPECT_EQ(std::string(bytes), "one");
+  EXPECT_EQ(st.st_size, 3);
+
+  ASSERT_EQ(FindFirst("C:\\TWO\\*.*", 0), 0);
+  ASSERT_EQ(LocateForReading("C:\\ONE\\Y.TXT", where), DosStatus::Ok);
+  EXPECT_NE(where.folder, nullptr);  // not by the way again
+  Fd other;
+  EXPECT_EQ(OpenLocatedFile(where, other), DosStatus::Ok);
 }
 
 // Two long names whose aliases' hash values are next to each other, the earlier name
