@@ -328,18 +328,19 @@ void RestoreCase::MakeTree() {
     const fs::path below = (parent / name).lexically_relative(dirs[0]);
     if (!HostNameIn(parent, Upper(name)).empty() || std::distance(below.begin(), below.end()) > 3)
       continue;
-    fs::create_directory(parent / (imageTarget_ ? Upper(name) : name));
-    dirs.push_back(parent / (imageTarget_ ? Upper(name) : name));
+    fs::create_directory(parent / name);
+    dirs.push_back(parent / name);
   }
-  // An image holds 8.3 names only, in upper case (mtools would add long names for the
-  // others), and files that leave it room.
+  // An image holds names valid in 8.3 once upper-cased (mtools gives those in lower or
+  // mixed case a case flag or a long name, which the program passes over), and files
+  // that leave it room.
   const std::size_t bigFile = static_cast<std::size_t>(targetKB_) * 1024 / 6;
   std::size_t onImage = 0;
   for (int n = 1 + Roll(10); n > 0; --n) {
-    std::string name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    const std::string name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
     const fs::path dir = dirs[Roll(static_cast<int>(dirs.size()))];
-    if (imageTarget_) name = Upper(name);
-    if (!HostNameIn(dir, Upper(name)).empty() || (imageTarget_ && !IsValidDosName(name))) continue;
+    if (!HostNameIn(dir, Upper(name)).empty() || (imageTarget_ && !IsValidDosName(Upper(name))))
+      continue;
     const int roll = Roll(100);
     const std::size_t size = roll < 10      ? 0
                              : roll < 65    ? 1 + Roll(4000)
@@ -710,8 +711,7 @@ void RestoreCase::AddUserFiles() {
     const fs::path parent = TargetPath(t.dos).parent_path();
     if (!fs::is_directory(parent) || !Chance(30) || !HostNameIn(parent, "MINE.TXT").empty())
       continue;
-    WriteHost(parent / (imageTarget_ ? "MINE.TXT" : "mine.txt"),
-              "the user's own file beside " + t.dos, LocalTime(1996, 1, 3));
+    WriteHost(parent / "mine.txt", "the user's own file beside " + t.dos, LocalTime(1996, 1, 3));
   }
 }
 
