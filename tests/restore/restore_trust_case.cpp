@@ -587,7 +587,8 @@ void RestoreCase::FillTargetImage() {
   const FsckReport report = Fsck(image);
   const long clusterBytes = targetKB_ == 1440 ? 512 : 1024;
   const long room = (report.totalClusters - report.usedClusters) * clusterBytes;
-  const long leave = 1024L * ImageRoll(41);
+  // Half the time so little that most replaced targets meet the no-room question.
+  const long leave = 1024L * (ImageRoll(2) == 0 ? ImageRoll(9) : ImageRoll(41));
   if (report.usedClusters < 0 || room <= leave + 2048) return;
   const fs::path filler = C() / "FILLER.DAT";
   WriteHost(filler, Bytes("the user's filler", room - leave - 1024), LocalTime(1996, 1, 4));
