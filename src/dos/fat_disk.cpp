@@ -236,7 +236,13 @@ std::vector<std::uint16_t> FatDisk::Chain(std::uint16_t first) const {
 
 void FatDisk::FreeChain(const std::vector<std::uint16_t>& chain) {
   for (std::uint16_t c : chain) SetNext(c, 0);
-  WriteFat();
+  // The entry that owned the chain is gone already: a write that fails once would leave
+  // its clusters owned by no file, so the changes (still marked) are written once more.
+  try {
+    WriteFat();
+  } catch (const DosFailure&) {
+    WriteFat();
+  }
 }
 
 }  // namespace corvane

@@ -52,6 +52,8 @@ class FatDisk {
   // The chain from `first` to its end. A cluster outside the disk, a free or reserved
   // one in the chain, or a loop is damage.
   std::vector<std::uint16_t> Chain(std::uint16_t first) const;
+  // Frees a chain whose entry is gone, on the disk at once; a FAT write that fails is
+  // tried once more before the failure is let through.
   void FreeChain(const std::vector<std::uint16_t>& chain);
   bool IsCluster(std::uint16_t cluster) const {
     return cluster >= 2 && cluster <= layout_.LastCluster();

@@ -481,6 +481,36 @@ TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
   }
 }
 
+// The clusters of a file replaced, copied over or deleted are free on the disk once the
+// change is done, even when a host call on the way fails once and nothing is written
+// after it: the image is clean as the change leaves it, not only after a later write.
+TEST_F(ImageDamageTest, AChangeThatFailsOnceLeavesNoClusterThatNoFileOwns) {
+  const std::string base = BaseImage();
+  MakeFile("c/BIG.BIN", 20000, 'g');
+  MakeFile("c/SMALL.TXT", 700, 's');
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"a file replaced beside", [] { SafeCopyFile("C:\\SMALL.TXT", "A:\\SUB\\B.TXT"); }},
+      {"a bigger file replaced beside", [] { SafeCopyFile("C:\\BIG.BIN", "A:\\A.TXT"); }},
+      {"a file copied over", [] { CopyFile("C:\\SMALL.TXT", "A:\\A.TXT"); }},
+      {"a file deleted", [] { Kill("A:\\SUB\\B.TXT"); }},
+      {"a file moved over another", [] { Name("A:\\C.TXT", "A:\\A.TXT"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto fresh = [&] {
+      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+      MountImages(360);
+    };
+    EachCallFailing(fresh, c.change, false, [&] {
+      EjectDisk('A');
+      EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
+    });
+  }
+}
+
 // A write whose entry lies far from the FAT (so that the two go in two writes) and
 // fails after the FAT went leaves the file's chain as long as its size says: the FAT is
 // put back, and only clusters that no file owns may be left.

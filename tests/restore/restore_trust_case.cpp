@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "backup/trust_host.h"
 #include "backup/trust_world.h"
 #include "dos/dos.h"
 #include "dos/drives.h"
 #include "dos/host_calls.h"
+#include "dos/names.h"
 #include "dos/scratch.h"
 #include "operations.h"
 #include "shell/recovery.h"
@@ -187,6 +190,17 @@ class RestoreCase {
     const std::uint32_t kind = wide_() % 10;
     multi_ = kind < 3;
     smallTarget_ = kind >= 3 && kind < 5;
+    // The tree on an image floppy, from a stream of its own again; such a case is
+    // neither of the kinds above.
+    imaging_.seed(seed ^ 0xc2b2ae35u);
+    imageTarget_ = tools && imaging_() % 4 == 0;
+    if (imageTarget_) {
+      multi_ = smallTarget_ = false;
+      letter_ = 'B';
+      targetKB_ = std::array<int, 3>{360, 720, 1440}[ImageRoll(3)];
+      oneImageFile_ = ImageRoll(2) == 0;
+      nearlyFull_ = ImageRoll(100) < 40;
+    }
   }
   RestoreCaseStats Run();
 
@@ -196,8 +210,17 @@ class RestoreCase {
   fs::path Root() const { return dir_.path(); }
   int WideRoll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(wide_); }
   bool WideChance(int percent) { return WideRoll(100) < percent; }
-  // C: is a fixed disk, or in the cases of a small target drive disk 1 of a floppy drive.
-  fs::path C() const { return smallTarget_ ? Root() / "CF" / "DISK01" : Root() / "C"; }
+  int ImageRoll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(imaging_); }
+  // The targets' drive (C:, or B: for an image floppy) as the case reads it: a fixed disk,
+  // in the cases of a small target drive disk 1 of a floppy drive, and for an image the
+  // tree mcopy takes out of it.
+  fs::path C() const {
+    return imageTarget_ ? Root() / "BX" : smallTarget_ ? Root() / "CF" / "DISK01" : Root() / "C";
+  }
+  std::string Drive() const { return std::string(1, letter_) + ":"; }
+  fs::path TargetImage() const {
+    return oneImageFile_ ? Root() / "B.IMG" : Root() / "B" / (DiskFolderName(1) + ".IMG");
+  }
   // Where the case reads the files of a disk: its folder, or the tree mcopy took out of
   // its image.
   fs::path DiskDir(int disk) const {
@@ -230,8 +253,14 @@ class RestoreCase {
   void BeginAttempt(const std::string& path, std::shared_ptr<const std::map<fs::path, Held>> now);
   void Judge(RestoreCaseStats& stats);
   void JudgeTarget(const Target& target);
+  bool MakeTargetImage();
+  bool ChangeTargetImage(const Snapshot& was);
+  void FillTargetImage();
+  void ViewTargetImage();
+  Snapshot TakeTargets();
 
   std::mt19937 wide_{0};
+  std::mt19937 imaging_{0};
   std::mt19937 rng_;
   AnsweringHost host_;
   TempFolder dir_;
@@ -271,6 +300,13 @@ class RestoreCase {
   std::vector<std::string> allOrder_;  // the list Restore All went through, in order
   int lists_ = 0, wrongDisks_ = 0, noRoom_ = 0, inPlace_ = 0;
   bool listChecked_ = false;  // the list shown is known to be of listDisk_
+  // The cases of an image floppy target.
+  bool imageTarget_ = false;
+  char letter_ = 'C';          // the targets' drive
+  int targetKB_ = 1440;        // the size of its image
+  bool oneImageFile_ = false;  // --floppy B=FILE rather than a folder of images
+  bool nearlyFull_ = false;    // left a few KB free
+  Snapshot imageMeant_;        // the tree the user's changes made of it
 };
 
 std::string RestoreCase::Bytes(const std::string& tag, std::size_t size) {
@@ -295,15 +331,23 @@ void RestoreCase::MakeTree() {
     fs::create_directory(parent / name);
     dirs.push_back(parent / name);
   }
+  // An image holds names valid in 8.3 once upper-cased (mtools gives those in lower or
+  // mixed case a case flag or a long name, which the program passes over), and files
+  // that leave it room.
+  const std::size_t bigFile = static_cast<std::size_t>(targetKB_) * 1024 / 6;
+  std::size_t onImage = 0;
   for (int n = 1 + Roll(10); n > 0; --n) {
     const std::string name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
     const fs::path dir = dirs[Roll(static_cast<int>(dirs.size()))];
-    if (!HostNameIn(dir, Upper(name)).empty()) continue;
+    if (!HostNameIn(dir, Upper(name)).empty() || (imageTarget_ && !IsValidDosName(Upper(name))))
+      continue;
     const int roll = Roll(100);
-    const std::size_t size = roll < 10   ? 0
-                             : roll < 65 ? 1 + Roll(4000)
-                             : roll < 95 ? 4001 + Roll(100000)
-                                         : 100001 + Roll(200000);
+    const std::size_t size = roll < 10      ? 0
+                             : roll < 65    ? 1 + Roll(4000)
+                             : imageTarget_ ? 4001 + Roll(static_cast<int>(bigFile))
+                             : roll < 95    ? 4001 + Roll(100000)
+                                            : 100001 + Roll(200000);
+    if (imageTarget_ && (onImage += size) > bigFile * 3) break;
     // Days apart from the user's changes.
     AddSource(dir / name, size, LocalTime(1995, 1 + Roll(12), 1 + Roll(28), 8 + Roll(8), Roll(60)));
   }
@@ -314,7 +358,7 @@ void RestoreCase::MakeTree() {
 void RestoreCase::AddSource(const fs::path& host, std::size_t size, std::time_t time) {
   Source source;
   source.host = host;
-  std::string dos = "C:\\" + Upper(host.lexically_relative(C()).string());
+  std::string dos = Drive() + "\\" + Upper(host.lexically_relative(C()).string());
   std::replace(dos.begin(), dos.end(), '/', '\\');
   source.dos = dos;
   source.name = Upper(host.filename().string());
@@ -361,7 +405,9 @@ fs::path RestoreCase::TargetPath(const std::string& dos) {
   const fs::path dir = Resolve(C(), dos.substr(0, slash));
   const std::string name = dos.substr(slash + 1);
   std::string host = HostNameIn(dir, name);
-  if (host.empty() && FindFirst(dos, kAttrDirectory) == 0) host = M.dos.search.found.hostName;
+  // An image has no aliases, and the case reads it only through mtools.
+  if (host.empty() && !imageTarget_ && FindFirst(dos, kAttrDirectory) == 0)
+    host = M.dos.search.found.hostName;
   return dir / (host.empty() ? name : host);
 }
 
@@ -376,7 +422,8 @@ bool RestoreCase::Backup() {
   host_.nextDiskWhenAsked = true;
   host_.giveUpPercent = 0;
   host_.changePercent = 0;
-  for (const std::string& key : DialogKeys(intoFolder_ ? "A:\\BK" : "A:\\", false))
+  for (const std::string& key :
+       DialogKeys(intoFolder_ ? "A:\\BK" : "A:\\", false, "*.*", "01-01-1980", Drive() + "\\SRC"))
     host_.script.push_back(key);
   try {
     RunBackup();
@@ -484,6 +531,97 @@ void RestoreCase::FillTarget() {
   if (room > leave + 2048)
     WriteHost(C() / "FILLER.DAT", Bytes("the user's filler", room - leave - 1024),
               LocalTime(1996, 1, 4));
+}
+
+// B:'s image, the tree the case made copied onto a blank one.
+bool RestoreCase::MakeTargetImage() {
+  const bool made = MformatTree(TargetImage().string(), targetKB_, C().string());
+  if (!made) Find("test could not make the image", TargetImage().string());
+  return made;
+}
+
+// The user's changes made on B:'s image itself, as the tree `was` became the tree the
+// case holds now: what went or changed removed, then what is new or changed copied in
+// (read-only where the user made it so), so that new files take the room of old ones as
+// mtools hands it out, in pieces.
+bool RestoreCase::ChangeTargetImage(const Snapshot& was) {
+  const std::string image = Quoted(TargetImage().string());
+  const Snapshot now = Take(C());
+  imageMeant_ = now;
+  auto onImage = [&](const fs::path& path) {
+    return Quoted("::/" + path.lexically_relative(C()).string());
+  };
+  bool done = true;
+  auto run = [&](const std::string& command) { done = done && Shell(command).status == 0; };
+  fs::path removed;  // the last folder removed, with all it held
+  for (const auto& [path, held] : was) {
+    const auto after = now.find(path);
+    if (after != now.end() && after->second == held) continue;
+    if (!removed.empty() && path.string().rfind(removed.string() + "/", 0) == 0) continue;
+    if (held.kind == Held::Kind::Folder) {
+      if (after != now.end() && after->second.kind == Held::Kind::Folder) continue;
+      run("mdeltree -i " + image + " " + onImage(path));
+      removed = path;
+    } else {
+      run("mdel -i " + image + " " + onImage(path));
+    }
+  }
+  for (const auto& [path, held] : now) {
+    const auto before = was.find(path);
+    if (before != was.end() && before->second == held) continue;
+    if (held.kind == Held::Kind::Folder) {
+      if (before == was.end() || before->second.kind != Held::Kind::Folder)
+        run("mmd -i " + image + " " + onImage(path));
+      continue;
+    }
+    run("mcopy -m -D o -i " + image + " " + Quoted(path.string()) + " " + onImage(path));
+    if ((held.mode & 0222) == 0) run("mattrib +r -i " + image + " " + onImage(path));
+  }
+  if (!done) Find("test could not make the image", "mtools cannot change " + image);
+  return done;
+}
+
+// The user's own file that leaves B:'s image a few KB free.
+void RestoreCase::FillTargetImage() {
+  const std::string image = TargetImage().string();
+  const FsckReport report = Fsck(image);
+  const long clusterBytes = targetKB_ == 1440 ? 512 : 1024;
+  const long room = (report.totalClusters - report.usedClusters) * clusterBytes;
+  // Half the time so little that most replaced targets meet the no-room question.
+  const long leave = 1024L * (ImageRoll(2) == 0 ? ImageRoll(9) : ImageRoll(41));
+  if (report.usedClusters < 0 || room <= leave + 2048) return;
+  const fs::path filler = C() / "FILLER.DAT";
+  WriteHost(filler, Bytes("the user's filler", room - leave - 1024), LocalTime(1996, 1, 4));
+  if (!McopyIn(image, {filler.string()}))
+    Find("test could not make the image", "no room for " + filler.string());
+}
+
+// The tree of B:'s image as mtools reads it, its read-only files without write
+// permission. The program may hold the image open and locked: mtools reads a copy.
+void RestoreCase::ViewTargetImage() {
+  const fs::path copy = Root() / "view.img";
+  {
+    std::ifstream in(TargetImage(), std::ios::binary);
+    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+  }
+  if (!McopyTreeOut(copy.string(), C().string()))
+    Find("target image unreadable", "mcopy cannot take out " + TargetImage().string());
+  // "  A    R     ::/SRC/README.TXT": the attributes, then the path.
+  std::istringstream lines(Shell("mattrib -/ -i " + Quoted(copy.string()) + " '::/*'").output);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find("::/");
+    if (at == std::string::npos || line.substr(0, at).find('R') == std::string::npos) continue;
+    std::error_code ignored;
+    fs::permissions(C() / line.substr(at + 3),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    ignored);
+  }
+}
+
+Snapshot RestoreCase::TakeTargets() {
+  if (imageTarget_) ViewTargetImage();
+  return Take(C());
 }
 
 // The user puts in a disk other than the one whose list is shown, or none.
@@ -650,7 +788,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
     }
     if (restoreAll_ || (multi_ && lastAll_ && picks_.empty())) {
       allOrder_.clear();
-      const auto now = std::make_shared<const Snapshot>(Take(C()));
+      const auto now = std::make_shared<const Snapshot>(TakeTargets());
       for (int n = 1; n <= S.RestoreList.Size(); ++n) {
         std::string path = S.RestoreList(n).OriginalPath;
         attempted_.insert(path.erase(path.find_last_not_of(' ') + 1));
@@ -670,7 +808,7 @@ std::string RestoreCase::Answer(const std::vector<std::string>& rows) {
       if (S.RestoreWindow.SelectedIndex < at) return kDown;
       if (S.RestoreWindow.SelectedIndex > at) return kUp;
       attempted_.insert(picks_.front());
-      BeginAttempt(picks_.front(), std::make_shared<const Snapshot>(Take(C())));
+      BeginAttempt(picks_.front(), std::make_shared<const Snapshot>(TakeTargets()));
       picks_.erase(picks_.begin());
       return kEnter;
     }
@@ -856,7 +994,7 @@ void RestoreCase::Judge(RestoreCaseStats& stats) {
   // 4: no scratch file once the run has ended; after a disk that went bad, once the next
   // start has cleared what the run noted.
   if (stats.sticky && stats.struck) UseScratchJournal((Root() / "journal").string());
-  const Snapshot userAfter = Take(C());
+  const Snapshot userAfter = TakeTargets();
   for (const auto& [path, held] : userAfter)
     if (IsScratchName(path.filename().string())) Find("scratch file left", path.string());
   // 1, 2, 5 for every target.
@@ -893,6 +1031,10 @@ void RestoreCase::Judge(RestoreCaseStats& stats) {
         detail += " " + path.filename().string();
     Find("backup disk changed", detail);
   }
+  // The targets' image clean; after a disk gone bad, as a stop would leave it.
+  if (imageTarget_)
+    for (const std::string& line : FsckFaults(TargetImage().string(), stats.sticky && stats.struck))
+      Find("target image not clean", line);
   if (images_)
     for (int d = 1; d <= kNoBackup; ++d)
       if (fs::exists(ImageOf(d)))
@@ -905,6 +1047,8 @@ RestoreCaseStats RestoreCase::Run() {
   stats.images = images_;
   stats.multi = multi_;
   stats.smallTarget = smallTarget_;
+  stats.imageTarget = imageTarget_;
+  stats.nearlyFull = nearlyFull_;
   // What the first case of a process would read in its restore: a case run alone then
   // makes the calls it makes among others, its fault strikes the same call.
   LearnProcessFacts();
@@ -915,18 +1059,33 @@ RestoreCaseStats RestoreCase::Run() {
   if (multi_) sizeKB_ = 720;
   tag_ += std::string(" (") + std::to_string(sizeKB_) + (images_ ? " KB images" : " KB") +
           (intoFolder_ ? ", A:\\BK" : ", A:\\") + (multi_ ? ", several disks" : "") +
-          (smallTarget_ ? ", C: a 720 KB floppy" : "") + ")";
+          (smallTarget_ ? ", C: a 720 KB floppy" : "") +
+          (imageTarget_
+               ? ", B: " + std::string(oneImageFile_ ? "the " : "a folder's ") +
+                     std::to_string(targetKB_) + " KB image" + (nearlyFull_ ? " nearly full" : "")
+               : std::string()) +
+          ")";
   MakeTree();
   if (multi_) AddSpanningFiles();
-  // C: a fixed disk, or a small floppy drive whose disk 1 holds the tree.
+  if (imageTarget_) {
+    fs::create_directories(Root() / "C");
+    fs::create_directories(Root() / "B");
+    if (!MakeTargetImage()) return stats;
+  }
+  // C: a fixed disk, or a small floppy drive whose disk 1 holds the tree; or B: the image
+  // that holds it, beside C: a fixed disk.
   const DriveSpec c =
       smallTarget_ ? DriveSpec{'C', (Root() / "CF").string(), false, true, 720, DiskKind::Folders}
-                   : DriveSpec{'C', C().string()};
-  MountDrives({c, DriveSpec{'A', (Root() / "A").string(), false, true, sizeKB_,
-                            images_ ? DiskKind::Images : DiskKind::Folders}},
-              C().string());
+                   : DriveSpec{'C', imageTarget_ ? (Root() / "C").string() : C().string()};
+  std::vector<DriveSpec> drives = {c, DriveSpec{'A', (Root() / "A").string(), false, true, sizeKB_,
+                                                images_ ? DiskKind::Images : DiskKind::Folders}};
+  if (imageTarget_)
+    drives.push_back(
+        DriveSpec{'B', oneImageFile_ ? TargetImage().string() : (Root() / "B").string(), false,
+                  true, targetKB_, oneImageFile_ ? DiskKind::File : DiskKind::Images});
+  MountDrives(drives, imageTarget_ ? (Root() / "C").string() : C().string());
   M.dos.settleNs = 0;
-  MapDosNames();
+  if (!imageTarget_) MapDosNames();
   UseScratchJournal((Root() / "journal").string());
   // The named scratch files where the host would refuse nameless ones.
   if (Chance(50)) FindDrive('C')->namelessScratch = false;
@@ -936,9 +1095,20 @@ RestoreCaseStats RestoreCase::Run() {
     InsertDisk('A', kNoBackup);  // made blank now: the restore must not be what makes it
     PlanLoads();
   }
+  // The image as the backup left it, which the user changes.
+  Snapshot imageWas;
+  if (imageTarget_) {
+    FlushDisks();  // the program lets go of the image
+    imageWas = TakeTargets();
+  }
   ChangeTargets();
   AddUserFiles();
   if (smallTarget_) FillTarget();
+  if (imageTarget_) {
+    if (!ChangeTargetImage(imageWas)) return stats;
+    if (nearlyFull_) FillTargetImage();
+    InsertDisk('B', 1);  // put in again: the program reads it afresh
+  }
   // The drive as the user left it: the disk to restore, or another one, or none.
   const int roll = Roll(100);
   if (roll < 6) {
@@ -949,11 +1119,18 @@ RestoreCaseStats RestoreCase::Run() {
     InsertDisk('A', disk_);
   }
   FlushDisks();
+  if (imageTarget_) ViewTargetImage();
   for (Target& t : targets_) {
     t.before = TargetPath(t.dos);
     t.held = HeldAt(t.before);
   }
   userBefore_ = Take(C());
+  if (imageTarget_) {
+    // What mtools reads back is what the case meant to make of the image.
+    Snapshot made = userBefore_;
+    made.erase(C() / "FILLER.DAT");
+    if (made != imageMeant_) Find("test could not make the image", "mtools made another tree");
+  }
   floppyBefore_ = Take(Root() / "A");
   Restore(stats);
   Judge(stats);

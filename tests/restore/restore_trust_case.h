@@ -19,7 +19,12 @@
 // of a few disks in turn with Reload List, putting in now and then another disk of the
 // set, a disk of another backup, one of no backup or none: no file is then restored from
 // another disk's copy. In a fifth, C: is a 720 KB floppy drive left a few KB free, so
-// that targets replaced there meet the restore's no-room paths.
+// that targets replaced there meet the restore's no-room paths. In a quarter (drawn
+// apart again) the tree lives on B:, a FAT12 image floppy of 360, 720 or 1440 KB (one
+// image file, or the first image of a folder), which the user changes with mtools and
+// sometimes leaves nearly full: the restore writes it back there, mtools reads the
+// targets and fsck.fat must find the image clean (lost clusters only after a disk that
+// went bad).
 #include <cstdint>
 
 #include "backup/trust_case.h"
@@ -42,6 +47,8 @@ struct RestoreCaseStats {
   int wrongDisks = 0;        // times another disk than the list's went in
   int noRoom = 0;            // boxes of no room on the target's disk
   int inPlace = 0;           // yes to copying in place
+  bool imageTarget = false;  // the targets were on a FAT12 image floppy
+  bool nearlyFull = false;   // that image was left a few KB free
 };
 
 // Runs the case of this seed; what breaks a promise goes to findings.

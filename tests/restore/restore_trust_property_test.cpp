@@ -22,7 +22,7 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
   TrustFindings findings;
   int cases = 0, images = 0, restores = 0, failing = 0, struck = 0, sticky = 0, unhandled = 0,
       targets = 0, multi = 0, spanning = 0, small = 0, lists = 0, wrong = 0, noRoom = 0,
-      inPlace = 0;
+      inPlace = 0, imageTargets = 0, nearlyFull = 0, imageNoRoom = 0, imageInPlace = 0;
   unsigned long long calls = 0;
   // CORVANE_RESTORE_SEED=n looks at one case, CORVANE_RESTORE_SEEDS=first-last runs wide.
   const auto [first, last] =
@@ -52,13 +52,17 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
     wrong += stats.wrongDisks;
     noRoom += stats.noRoom;
     inPlace += stats.inPlace;
+    imageTargets += stats.restored && stats.imageTarget ? 1 : 0;
+    nearlyFull += stats.restored && stats.imageTarget && stats.nearlyFull ? 1 : 0;
+    imageNoRoom += stats.imageTarget ? stats.noRoom : 0;
+    imageInPlace += stats.imageTarget ? stats.inPlace : 0;
     if (each) {
-      std::printf("seed %u: %s, %d files chosen, %llu host calls%s%s%s\n", seed,
-                  stats.restored ? "restored" : "no restore", stats.targets,
-                  static_cast<unsigned long long>(stats.calls),
-                  stats.struck ? (stats.sticky ? ", struck for good" : ", struck") : "",
-                  stats.unhandled ? ", left to the main loop" : "",
-                  after > before ? ", finding" : "");
+      std::printf(
+          "seed %u: %s%s, %d files chosen, %llu host calls%s%s%s\n", seed,
+          stats.restored ? "restored" : "no restore", stats.imageTarget ? " onto an image" : "",
+          stats.targets, static_cast<unsigned long long>(stats.calls),
+          stats.struck ? (stats.sticky ? ", struck for good" : ", struck") : "",
+          stats.unhandled ? ", left to the main loop" : "", after > before ? ", finding" : "");
     }
   }
   std::printf(
@@ -70,6 +74,10 @@ TEST(RestoreTrustProperty, EveryRestoreKeepsTheTargetsWholeAndTellsWhatItLeft) {
       "disks put in), %d onto a "
       "small target drive (%d no-room boxes, %d copies in place agreed)\n",
       multi, spanning, lists, wrong, small, noRoom, inPlace);
+  std::printf(
+      "%d restores onto a FAT12 image floppy (%d of them nearly full; %d no-room boxes, %d copies "
+      "in place agreed)\n",
+      imageTargets, nearlyFull, imageNoRoom, imageInPlace);
   findings.Print(each);
   EXPECT_TRUE(findings.byKind.empty());
 }
