@@ -93,6 +93,24 @@ void SetTime(const fs::path& file, std::time_t time) {
   ::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// The name as a FAT entry holds it when mcopy writes no long name for it: in upper
+// case, an 8.3 name of the characters DOS allows; "" for any other.
+std::string ShortName(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  const std::size_t dot = upper.find('.');
+  const std::string base = upper.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : upper.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
+    return "";
+  for (char c : upper) {
+    const bool allowed = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                         std::string(".~-_!#$%&'()@^{}").find(c) != std::string::npos;
+    if (!allowed) return "";
+  }
+  return upper;
+}
+
 void WriteHost(const fs::path& file, const std::string& bytes, std::time_t time = 0) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -108,6 +126,8 @@ class TrustCase {
     // it was before images were drawn.
     static const bool tools = HaveFatTools();
     images_ = std::mt19937(seed ^ 0x5bd1e995u)() % 2 == 1 && tools;
+    onImage_ = reach_() % 5 == 0 && tools;
+    shallow_ = reach_() % 5 == 0;
   }
   TrustCaseStats Run();
 
@@ -123,6 +143,13 @@ class TrustCase {
     return Root() / (images_ ? "AX" : "A") / DiskFolderName(disk);
   }
   fs::path ImageOf(int disk) const { return Root() / "A" / (DiskFolderName(disk) + ".IMG"); }
+  // The source tree: C:\SRC, a host folder; or B:\SRC on the one image of B:, made from
+  // the host tree BT by mtools.
+  fs::path SourceTop() const { return Root() / (onImage_ ? "BT" : "C") / "SRC"; }
+  std::string SourceDos() const { return onImage_ ? "B:\\SRC" : "C:\\SRC"; }
+  fs::path SourceImage() const { return Root() / "B.IMG"; }
+  // A name of the tree as the source's disk can hold it: "" for none.
+  std::string TreeName(const char* name) const { return onImage_ ? ShortName(name) : name; }
 
   void MakeTree();
   void AddRuledNames();
@@ -131,6 +158,10 @@ class TrustCase {
   void MakeUserFiles();
   void Keep(const fs::path& file, const std::string& bytes, bool dated = false);
   void MapDosNames(const std::string& dosDir, const fs::path& hostDir);
+  void MapImageNames(const std::string& dosDir, const fs::path& hostDir);
+  void MarkSourceAttributes();
+  void PressSource();
+  void CheckSourceImage();
   void ChooseSelection();
   void ChooseRules();
   void OneBackup(TrustCaseStats& stats);
@@ -171,6 +202,20 @@ class TrustCase {
   // A host call failed while a disk was written: it may hold clusters no file owns, as a
   // stop there leaves them (and no later write freed them).
   bool lostAllowed_ = false;
+  // In a fifth of the cases the tree lives on a FAT12 image in B: (names 8.3, times to
+  // 2 s, attributes its entries' own), and in a fifth "Search all subdirectories" is off
+  // in some backups: drawn from a stream of their own, so that the other cases stay as
+  // they were.
+  std::mt19937 reach_{seed_ ^ 0x1b873593u};
+  bool onImage_ = false;
+  bool shallow_ = false;
+  Floppy sourceFloppy_{};
+  // Bytes of whole clusters the source's files may take at their largest, and what they
+  // take: every version a restore may bring back then fits the emptied image.
+  std::size_t budget_ = 0, used_ = 0;
+  std::vector<std::pair<std::string, std::string>> sourceAttributes_;  // (mattrib flag, path)
+  std::set<fs::path> unseen_;  // hidden or system entries of the source image
+  std::string sourceBytes_;    // the source image as the user left it
 };
 
 std::size_t TrustCase::RandomSize(std::mt19937& rng) {
@@ -189,35 +234,47 @@ Version TrustCase::NewVersion(const Source& source, std::time_t earliest, std::m
   Version v;
   std::size_t size = RandomSize(rng);
   std::string tag = source.host.string() + "#" + std::to_string(source.versions.size());
-  v.bytes.resize(size);
   std::uint32_t x = rng();
+  // Dates a day apart at least, so a restore tells the later version by its day.
+  const int days = 2 + Roll(300, rng);
+  v.time = earliest + 86400 * days + Roll(86400, rng);
+  if (images_ || onImage_) v.time -= v.time % 2;  // what a FAT entry can hold
+  if (onImage_) {
+    // The tree must fit its disk with every version it has had.
+    auto clusters = [](std::size_t n) { return (n + 1023) / 1024 * 1024; };
+    std::size_t had = 0;
+    for (const Version& earlier : source.versions) had = std::max(had, earlier.bytes.size());
+    auto extra = [&] {
+      return clusters(size) > clusters(had) ? clusters(size) - clusters(had) : 0;
+    };
+    if (used_ + extra() > budget_) size %= 1024;
+    used_ += extra();
+  }
+  v.bytes.resize(size);
   for (std::size_t i = 0; i < size; ++i) {
     x = x * 1664525u + 1013904223u;
     v.bytes[i] = i < tag.size() ? tag[i] : static_cast<char>(x >> 24);
   }
-  // Dates a day apart at least, so a restore tells the later version by its day.
-  const int days = 2 + Roll(300, rng);
-  v.time = earliest + 86400 * days + Roll(86400, rng);
-  if (images_) v.time -= v.time % 2;  // what a FAT entry can hold
   return v;
 }
 
 void TrustCase::MakeTree() {
-  std::vector<fs::path> dirs = {Root() / "C" / "SRC"};
+  std::vector<fs::path> dirs = {SourceTop()};
   fs::create_directories(dirs[0]);
   for (int n = Roll(5); n > 0; --n) {
     fs::path parent = dirs[Roll(static_cast<int>(dirs.size()))];
-    fs::path dir = parent / kDirNames[Roll(static_cast<int>(std::size(kDirNames)))];
+    const std::string name = TreeName(kDirNames[Roll(static_cast<int>(std::size(kDirNames)))]);
+    fs::path dir = parent / name;
     fs::path below = dir.lexically_relative(dirs[0]);
-    if (fs::exists(dir) || std::distance(below.begin(), below.end()) > 3) continue;
+    if (name.empty() || fs::exists(dir) || std::distance(below.begin(), below.end()) > 3) continue;
     fs::create_directory(dir);
     dirs.push_back(dir);
   }
   for (int n = 1 + Roll(14); n > 0; --n) {
     // The name first, the folder then: drawn in turn (see OneBackup).
-    const char* name = kFileNames[Roll(static_cast<int>(std::size(kFileNames)))];
+    const std::string name = TreeName(kFileNames[Roll(static_cast<int>(std::size(kFileNames)))]);
     fs::path file = dirs[Roll(static_cast<int>(dirs.size()))] / name;
-    if (fs::exists(file)) continue;
+    if (name.empty() || fs::exists(file)) continue;
     Source source;
     source.host = file;
     source.versions.push_back(NewVersion(source, 631152000, rng_));  // 1990
@@ -229,7 +286,7 @@ void TrustCase::MakeTree() {
 
 void TrustCase::AddRuledNames() {
   auto roll = [this](std::size_t n) { return static_cast<std::size_t>(rules_() % n); };
-  const fs::path top = Root() / "C" / "SRC";
+  const fs::path top = SourceTop();
   std::vector<fs::path> dirs;
   for (const auto& entry : fs::recursive_directory_iterator(top))
     if (entry.is_directory()) dirs.push_back(entry.path());
@@ -237,19 +294,23 @@ void TrustCase::AddRuledNames() {
   dirs.insert(dirs.begin(), top);
   std::vector<fs::path> ruledDirs;
   for (std::size_t n = 1 + roll(4); n > 0; --n) {
+    // As one expression, its two draws in the order this compiler gives them: so the
+    // cases drawn before images were are the same.
     fs::path dir = dirs[roll(dirs.size())] / kRuledDirs[roll(std::size(kRuledDirs))];
+    const std::string name = TreeName(dir.filename().c_str());
+    dir = dir.parent_path() / name;
     fs::path below = dir.lexically_relative(top);
-    if (fs::exists(dir) || std::distance(below.begin(), below.end()) > 4) continue;
+    if (name.empty() || fs::exists(dir) || std::distance(below.begin(), below.end()) > 4) continue;
     fs::create_directory(dir);
     dirs.push_back(dir);
     ruledDirs.push_back(dir);
   }
   for (std::size_t n = 2 + roll(7); n > 0; --n) {
-    const char* name = kRuledFiles[roll(std::size(kRuledFiles))];
+    const std::string name = TreeName(kRuledFiles[roll(std::size(kRuledFiles))]);
     // Half of them in the ruled folders, which are otherwise seldom more than empty.
     const bool inRuled = !ruledDirs.empty() && roll(2) == 0;
     fs::path file = (inRuled ? ruledDirs[roll(ruledDirs.size())] : dirs[roll(dirs.size())]) / name;
-    if (fs::exists(file)) continue;
+    if (name.empty() || fs::exists(file)) continue;
     Source source;
     source.host = file;
     source.versions.push_back(NewVersion(source, 631152000, rules_));
@@ -343,9 +404,10 @@ void TrustCase::ListPlaces() {
 // date near a file's day, or directories in the filter list, each by chance.
 void TrustCase::ChooseSelection() {
   selection_ = Selection{};
+  selection_.start = selection_.startFilterPath = SourceDos();
   maskText_ = "*.*";
   dateText_ = "01-01-1980";
-  startText_ = "C:\\SRC";
+  startText_ = SourceDos();
   auto roll = [this](int n) { return static_cast<int>(choices_() % static_cast<unsigned>(n)); };
   if (roll(2) == 0) return;
   if (roll(2) == 0) {
@@ -380,9 +442,12 @@ void TrustCase::ChooseSelection() {
   }
   // The starting directory as a user may type it: blanks around it are trimmed, letters
   // taken in upper case, a trailing backslash kept in its filter path.
-  const char* const starts[] = {"C:\\SRC", "C:\\SRC\\", " C:\\SRC ", "c:\\src"};
+  const std::string top = SourceDos();
+  std::string lower = top;
+  for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const std::string starts[] = {top, top + "\\", " " + top + " ", lower};
   startText_ = starts[roll(static_cast<int>(std::size(starts)))];
-  if (startText_ == "C:\\SRC\\") selection_.startFilterPath = "C:\\SRC\\";
+  if (startText_ == top + "\\") selection_.startFilterPath = startText_;
   if (roll(3) == 0 && !dosDirs_.empty()) {
     for (int n = 1 + roll(2); n > 0; --n) {
       std::string dir = dosDirs_[roll(static_cast<int>(dosDirs_.size()))];
@@ -414,6 +479,7 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   S.HomeDrive = "C";
   ChooseSelection();
   ChooseRules();
+  if (shallow_) selection_.searchAll = reach_() % 3 == 0;
   const std::map<std::string, int> recordsBefore = world_.RecordCounts();
   int slot = 0;
   for (const std::string& dir : selection_.excluded) S.FilterList(++slot) = dir;
@@ -422,7 +488,7 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   host_.mode = AnsweringHost::Mode::Backup;
   for (const std::string& key :
        DialogKeys(destinationText_, verify_, maskText_, dateText_, startText_,
-                  selection_.lockOutTemp, selection_.lockOutBak))
+                  selection_.lockOutTemp, selection_.lockOutBak, selection_.searchAll))
     host_.script.push_back(key);
   const int errors[] = {EIO, ENOSPC, EROFS, ENOMEDIUM};
   bool faulty = Chance(80);
@@ -454,6 +520,7 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   const bool completed = !unhandled && ScreenRow(19).find("100% finished.") != std::string::npos;
   lostAllowed_ = lostAllowed_ || struck;
   TakeOutImages();
+  CheckSourceImage();
   ListPlaces();
   world_.CheckKept();
   world_.CheckCatalogues();
@@ -462,6 +529,7 @@ void TrustCase::OneBackup(TrustCaseStats& stats) {
   for (const std::string& dir : selection_.excluded) context += ", without " + dir;
   if (selection_.lockOutTemp) context += ", TEMP locked out";
   if (selection_.lockOutBak) context += ", BAK locked out";
+  if (!selection_.searchAll) context += ", its own files alone";
   if (!struck && !unhandled && FoundNothing()) {
     // Nothing to take is an end of its own, with no "100% finished.": the rules must
     // then select nothing either.
@@ -535,6 +603,7 @@ void TrustCase::BetweenBackups() {
   for (Kept& k : world_.kept)
     for (const Source& s : world_.sources)
       if (k.host == s.host) k = {s.host, s.versions.back().bytes, s.versions.back().time};
+  PressSource();
   if (!Chance(30)) return;
   for (const Place& place : world_.places) {
     std::error_code ignored;
@@ -557,7 +626,15 @@ void TrustCase::BetweenBackups() {
 void TrustCase::RestoreAll() {
   host_.Forget();
   host_.mode = AnsweringHost::Mode::Restore;
-  fs::remove_all(Root() / "C" / "SRC");
+  if (onImage_) {
+    // The source disk emptied: the restore makes its tree afresh.
+    EjectDisk('B');
+    if (!MformatBlank(SourceImage(), sourceFloppy_.sizeKB))
+      world_.Find("test could not make the image", SourceImage().string());
+    InsertDisk('B', 1);
+  } else {
+    fs::remove_all(Root() / "C" / "SRC");
+  }
   for (const Place& place : world_.places) {
     if (!fs::exists(place.host / "FILELIST.CRV")) continue;
     S = State{};
@@ -573,7 +650,16 @@ void TrustCase::RestoreAll() {
       world_.Find("restore failed", place.dos + ": " + failure.what());
     }
   }
-  world_.CheckRestored(Root() / "C");
+  if (onImage_) {
+    FlushDisks();
+    for (const std::string& line : FsckFaults(SourceImage(), false))
+      world_.Find("source image not clean after the restore", line);
+    if (!McopyTreeOut(SourceImage(), Root() / "BR"))
+      world_.Find("mcopy cannot take out the image", SourceImage().string());
+    world_.CheckRestored(Root() / "BR");
+  } else {
+    world_.CheckRestored(Root() / "C");
+  }
   JudgeImages();
 }
 
@@ -606,6 +692,96 @@ void TrustCase::MarkUsersFiles(int disk) {
         Shell("mattrib -i " + Quoted(ImageOf(disk).string()) + " " + attributes[a] + files[a])
                 .status != 0)
       world_.Find("test could not set an attribute", ImageOf(disk).string() + files[a]);
+}
+
+// Some entries of the source tree hidden, system or read-only, as DOS may have left
+// them: no search lists a hidden or system file, nor the walk such a folder with all it
+// holds, and those stay the user's own; a read-only file is taken as any other.
+void TrustCase::MarkSourceAttributes() {
+  const fs::path top = SourceTop();
+  std::vector<fs::directory_entry> entries(fs::recursive_directory_iterator(top), {});
+  std::sort(entries.begin(), entries.end());  // not the file system's order: a seed is one case
+  for (const fs::directory_entry& entry : entries) {
+    const unsigned roll = reach_() % 20;
+    const char* flag = roll == 0                           ? "+h"
+                       : roll == 1                         ? "+s"
+                       : roll < 5 && !entry.is_directory() ? "+r"
+                                                           : nullptr;
+    if (flag == nullptr) continue;
+    sourceAttributes_.emplace_back(
+        flag, "::/" + entry.path().lexically_relative(top.parent_path()).generic_string());
+    if (flag[1] != 'r') unseen_.insert(entry.path());
+  }
+  std::vector<Source> seen;
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < world_.sources.size(); ++i) {
+    Source& s = world_.sources[i];
+    bool unseen = false;
+    for (fs::path at = s.host; at != top && at.has_relative_path(); at = at.parent_path())
+      unseen = unseen || unseen_.count(at) != 0;
+    if (unseen) {
+      world_.kept.push_back({s.host, s.versions[0].bytes, s.versions[0].time});
+      continue;
+    }
+    plain += i < plainSources_ ? 1 : 0;
+    seen.push_back(std::move(s));
+  }
+  world_.sources = std::move(seen);
+  plainSources_ = plain;
+}
+
+// The source image made afresh from its tree, with its attributes; the drive is told
+// of the new disk. mcopy then reads it back: it must hold the tree.
+void TrustCase::PressSource() {
+  if (!onImage_) return;
+  const bool mounted = DriveMounted('B');
+  if (mounted) EjectDisk('B');
+  if (!MformatTree(SourceImage(), sourceFloppy_.sizeKB, (Root() / "BT").string()))
+    world_.Find("test could not make the image", SourceImage().string());
+  std::map<std::string, std::string> byFlag;
+  for (const auto& [flag, path] : sourceAttributes_) byFlag[flag] += " " + Quoted(path);
+  for (const auto& [flag, paths] : byFlag)
+    if (Shell("mattrib -i " + Quoted(SourceImage().string()) + " " + flag + paths).status != 0)
+      world_.Find("test could not set an attribute", SourceImage().string() + paths);
+  if (!McopyTreeOut(SourceImage(), Root() / "BR"))
+    world_.Find("mcopy cannot take out the image", SourceImage().string());
+  for (const Source& s : world_.sources) {
+    const fs::path out = Root() / "BR" / s.host.lexically_relative(Root() / "BT");
+    if (HostBytes(out) != s.versions.back().bytes || HostTime(out) != s.versions.back().time)
+      world_.Find("test's source image differs from its tree", s.host.string());
+  }
+  sourceBytes_ = HostBytes(SourceImage());
+  if (mounted) InsertDisk('B', 1);
+}
+
+// The program reads its source, never writes it: the image stays as it was, byte for
+// byte.
+void TrustCase::CheckSourceImage() {
+  if (!onImage_) return;
+  FlushDisks();
+  if (HostBytes(SourceImage()) != sourceBytes_)
+    world_.Find("source image changed", SourceImage().string());
+}
+
+// The names of the source image as DOS lists them: its own 8.3 names, but for what
+// no search shows.
+void TrustCase::MapImageNames(const std::string& dosDir, const fs::path& hostDir) {
+  dosDirs_.push_back(dosDir);
+  std::vector<fs::directory_entry> entries(fs::directory_iterator(hostDir), {});
+  std::sort(entries.begin(), entries.end());
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (unseen_.count(entry.path())) continue;
+    if (entry.is_directory()) {
+      MapImageNames(dosDir + "\\" + name, entry.path());
+      continue;
+    }
+    for (Source& s : world_.sources)
+      if (s.host == entry.path()) {
+        s.dos = dosDir + "\\" + name;
+        s.name = name;
+      }
+  }
 }
 
 // The trees of the images afresh, for the checks that read the disks' files.
@@ -661,17 +837,34 @@ TrustCaseStats TrustCase::Run() {
                      : destination_ == Destination::FloppyFolder ? "A:\\BK"
                                                                  : "D:\\BK";
   verify_ = Chance(50);
+  if (onImage_) {
+    sourceFloppy_ = kFloppies[reach_() % 3];
+    budget_ = static_cast<std::size_t>(sourceFloppy_.capacity) * 3 / 4 - 32 * 1024;
+  }
   world_.tag += " (" + std::to_string(floppy_.sizeKB) + (images_ ? " KB images, " : " KB, ") +
-                destinationText_ + (verify_ ? ", asked" : "") + ")";
+                destinationText_ + (verify_ ? ", asked" : "") +
+                (onImage_ ? ", from a " + std::to_string(sourceFloppy_.sizeKB) + " KB image" : "") +
+                (shallow_ ? ", subdirectories off at times" : "") + ")";
   MakeTree();
   if (ruled_) AddRuledNames();
-  MountDrives({DriveSpec{'C', (Root() / "C").string()},
-               DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB,
-                         images_ ? DiskKind::Images : DiskKind::Folders},
-               DriveSpec{'D', (Root() / "D").string()}},
-              (Root() / "C").string());
+  if (onImage_) {
+    MarkSourceAttributes();
+    PressSource();
+  }
+  std::vector<DriveSpec> drives = {
+      DriveSpec{'C', (Root() / "C").string()},
+      DriveSpec{'A', (Root() / "A").string(), false, true, floppy_.sizeKB,
+                images_ ? DiskKind::Images : DiskKind::Folders},
+      DriveSpec{'D', (Root() / "D").string()}};
+  if (onImage_)
+    drives.push_back(
+        DriveSpec{'B', SourceImage().string(), false, true, sourceFloppy_.sizeKB, DiskKind::File});
+  MountDrives(drives, (Root() / "C").string());
   M.dos.settleNs = 0;
-  MapDosNames("C:\\SRC", Root() / "C" / "SRC");
+  if (onImage_)
+    MapImageNames(SourceDos(), SourceTop());
+  else
+    MapDosNames("C:\\SRC", Root() / "C" / "SRC");
   for (const Source& s : world_.sources)
     world_.kept.push_back({s.host, s.versions[0].bytes, s.versions[0].time});
   MakeUserFiles();

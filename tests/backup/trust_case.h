@@ -13,9 +13,11 @@
 // record of a copy of what it now holds on some disk of the set. In a third of the
 // cases the tree also holds TEMP and CRVNTEMP folders, .BAK files, hidden files and
 // their look-alikes, with the lock-outs set in the dialog: no backup takes a file its
-// rules leave out, and one that finds nothing must have nothing to find. At the end
-// every disk is restored into an emptied tree, which must then hold what was backed up,
-// bytes and times.
+// rules leave out, and one that finds nothing must have nothing to find. In a fifth the
+// tree is on a FAT12 image in drive B: (8.3 names, some entries hidden, system or
+// read-only), which no backup may change by a byte; in a fifth some backups search the
+// starting directory alone. At the end every disk is restored into an emptied tree,
+// which must then hold what was backed up, bytes and times.
 #include <cstdint>
 #include <map>
 #include <string>

@@ -49,7 +49,8 @@ std::string JoinedFrom(const std::vector<std::string>& rows, const std::string& 
 
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
                                     const std::string& mask, const std::string& date,
-                                    const std::string& start, bool lockOutTemp, bool lockOutBak) {
+                                    const std::string& start, bool lockOutTemp, bool lockOutBak,
+                                    bool searchAll) {
   std::vector<std::string> keys(3, kBackspace);
   for (char c : start) keys.emplace_back(1, c);
   keys.push_back(kTab);
@@ -66,6 +67,7 @@ std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
   // Both lock-outs are on when the dialog opens: a key takes each one off.
   if (!lockOutTemp) keys.push_back(kF7);
   if (!lockOutBak) keys.push_back(kF8);
+  if (!searchAll) keys.push_back(kF5);
   if (!verify) keys.push_back(kF6);
   keys.push_back(kEnter);
   return keys;

@@ -57,12 +57,13 @@ class AnsweringHost : public FakeHost {
 
 // The keys that fill the backup dialog: the tree C:\SRC, the files of the mask since the
 // save date (every file since 1980 by default), to the destination, asking before each
-// file when `verify`; TEMP folders and .BAK files are taken unless they are locked out.
+// file when `verify`; TEMP folders and .BAK files are taken unless they are locked out,
+// the whole tree searched unless `searchAll` is off.
 std::vector<std::string> DialogKeys(const std::string& destination, bool verify,
                                     const std::string& mask = "*.*",
                                     const std::string& date = "01-01-1980",
                                     const std::string& start = "C:\\SRC", bool lockOutTemp = false,
-                                    bool lockOutBak = false);
+                                    bool lockOutBak = false, bool searchAll = true);
 
 // A text row of the screen without its leading and trailing blanks.
 std::string ScreenRow(int row);

@@ -201,7 +201,11 @@ bool Selects(const Selection& selection, const Source& source, bool anyDate) {
   const std::string dir = source.dos.substr(0, source.dos.rfind('\\'));
   const std::string& start = selection.start;
   if (dir != start && !dir.starts_with(start + "\\")) return false;
-  if (selection.excluded.count(dir == start ? selection.startFilterPath : dir)) return false;
+  // Searched alone, the start is not held to the filter list either.
+  if (!selection.searchAll && dir != start) return false;
+  if (selection.searchAll &&
+      selection.excluded.count(dir == start ? selection.startFilterPath : dir))
+    return false;
   // Below the start, never the start itself, the walk passes over every CRVNTEMP (the
   // overflow folder's name) and, while they are locked out, the TEMPs, with all below.
   for (std::size_t at = start.size(); at < dir.size();) {

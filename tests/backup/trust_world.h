@@ -41,6 +41,7 @@ struct Selection {
   // the trailing backslash it was typed with.
   std::string start = "C:\\SRC", startFilterPath = "C:\\SRC";
   bool lockOutTemp = false, lockOutBak = false;  // the dialog's two lock-out check boxes
+  bool searchAll = true;  // "Search all subdirectories": off, the start's own files alone
 };
 
 // Whether a DOS pattern takes a DOS name: 8 and 3 blank-padded fields, '?' any character
