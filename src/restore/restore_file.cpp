@@ -162,20 +162,18 @@ void RestoreFrom(const std::string& source, const std::string& target, const std
   if (!MakeDirectoryChain(target)) return;
   // The search for the target and the copy are two steps: a file the search missed is
   // looked at again, and asked about when it is newer, before anything replaces it.
-  // After a box that let the user change the source's disk, the list's disk is asked
-  // for and the dates are compared again, with the copy that will be restored.
+  // Every attempt begins on the list's disk, asked for again where a box since it was
+  // last known in the drive (one while the target's folders were made, too) let the
+  // user change it; the dates are then compared with the copy that will be restored.
   for (int looks = 0; looks < 2;) {
+    if (!ListDiskIn()) return;
     bool exists = false;
     const std::uint64_t changes = SourceDiskChanges();
     if (!MayReplace(source, target, name, exists)) return;
     const Copied copied =
         SourceDiskChanges() != changes ? Copied::DiskChanged : CopyBack(source, target, exists);
     if (copied == Copied::Done) return;
-    if (copied == Copied::DiskChanged) {
-      if (!ListDiskIn()) return;
-      continue;
-    }
-    ++looks;
+    if (copied == Copied::NotNew) ++looks;
   }
   Skip(target, "It could not be written.");
 }

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "dos/dos.h"
+#include "dos/drives.h"
+#include "dos/host_calls.h"
+#include "dos/listing.h"
+#include "dos/resolve.h"
 #include "restore/restore.h"
 #include "restore/restore_fixture.h"
 #include "state.h"
@@ -241,6 +247,63 @@ TEST_F(RestoreListTest, AnotherDiskOfTheSetNeverGivesItsCopyOfTheSameStoredName)
     }
     EXPECT_EQ(Contents("a/DISK02/X.TXT"), "disk two's X, of another file");
   }
+}
+
+// The same two disks, the target older than disk 1's copy. Each host call of the
+// restore of it fails once in turn; at every disk-not-ready box (a folder of the target
+// not read, the source not read) the user puts disk 2 in before Ok, and puts disk 1
+// back when asked for the list's disk. Whatever box let the disk change, the target
+// ends with disk 1's copy or as it was, never with disk 2's.
+TEST_F(RestoreListTest, ADiskPutInAtADiskNotReadyBoxNeverGivesItsCopy) {
+  MakeFolder("a/DISK02");
+  WriteCatalogue({"C:\\R\\S\\X.TXT", "X.TXT"}, 1);
+  WriteStored("X.TXT", "disk one's X", kStoredTime);
+  WriteCatalogue({"C:\\Q\\X.TXT", "X.TXT"}, 2);
+  MakeFileWith("a/DISK02/X.TXT", "disk two's X, of another file");
+  SetTime("a/DISK02/X.TXT", kStoredTime);
+  S.RestoreSource = "A:\\";
+  int notReady = 0;
+  // Answers every box as it comes, the list's Enter too, until the restore ends.
+  std::function<void()> answer = [&] {
+    const std::string screen = testing::ScreenText();
+    if (screen.find("Disk not ready") != std::string::npos) {
+      ++notReady;
+      InsertDisk('A', 2);
+    } else if (screen.find("This is not the disk the list was read from.") != std::string::npos) {
+      InsertDisk('A', 1);
+    }
+    host.Key(kEnter);
+    host.Then(answer);
+  };
+  // The list read, then its file restored: the calls are counted from the list on.
+  auto restore = [&](std::uint64_t failing) {
+    WriteOnC("R/S/X.TXT", "the user's older X", kStoredTime - 86400 * 30);
+    InsertDisk('A', 1);
+    EXPECT_TRUE(LoadCatalog());
+    // C:'s folders read afresh, as by a restore that follows no other.
+    ForgetChain(*FindDrive('C'));
+    ForgetAllListings();
+    notReady = 0;
+    const std::uint64_t start = sys::Calls();
+    sys::FailCall(failing, EIO);
+    EXPECT_EQ(RunRestoreList(), ListEnd::Done);
+    sys::FailCall(0, 0);
+    return sys::Calls() - start;
+  };
+  // One answer stays queued after each restore, for the next one's list.
+  host.Then(answer);
+  const std::uint64_t calls = restore(0);
+  ASSERT_EQ(Contents("c/R/S/X.TXT"), "disk one's X");
+  int boxes = 0;
+  for (std::uint64_t at = 1; at <= calls; ++at) {
+    SCOPED_TRACE("call " + std::to_string(at));
+    restore(at);
+    boxes += notReady;
+    const std::string now = Contents("c/R/S/X.TXT");
+    EXPECT_TRUE(now == "disk one's X" || now == "the user's older X") << now;
+    EXPECT_EQ(Contents("a/DISK02/X.TXT"), "disk two's X, of another file");
+  }
+  EXPECT_GT(boxes, 0);
 }
 
 // A catalogue that stops short (at a Ctrl+Z) is of the same disk when it is read again
