@@ -231,13 +231,23 @@ DosStatus MakeDirectory(FatDisk& disk, FatDir parent, FatEntry entry) {
   WriteEntry(disk, dot);
   WriteEntry(disk, dotDot);
   disk.SetNext(entry.cluster, kFatEnd);
+  bool fatWritten = false;
   try {
     disk.WriteFat();
+    fatWritten = true;
     WriteEntry(disk, entry);
   } catch (const DosFailure&) {
-    // No directory, so its cluster is free again; where the FAT had reached the disk,
-    // the next FAT write frees it there too.
+    // No directory, so its cluster is free again. Where the FAT had reached the disk,
+    // it is written again now: nothing may write the FAT after this, and the cluster
+    // would be left taken by no file. A second failure leaves the change marked for
+    // the next FAT write.
     disk.SetNext(entry.cluster, 0);
+    if (fatWritten) {
+      try {
+        disk.WriteFat();
+      } catch (const DosFailure&) {
+      }
+    }
     throw;
   }
   return DosStatus::Ok;

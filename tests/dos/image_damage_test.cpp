@@ -481,9 +481,10 @@ TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
   }
 }
 
-// The clusters of a file replaced, copied over or deleted are free on the disk once the
-// change is done, even when a host call on the way fails once and nothing is written
-// after it: the image is clean as the change leaves it, not only after a later write.
+// The clusters of a file replaced, copied over or deleted, and the one taken for a new
+// folder, are free on the disk once the change is done, even when a host call on the way
+// fails once and nothing is written after it: the image is clean as the change leaves
+// it, not only after a later write.
 TEST_F(ImageDamageTest, AChangeThatFailsOnceLeavesNoClusterThatNoFileOwns) {
   const std::string base = BaseImage();
   MakeFile("c/BIG.BIN", 20000, 'g');
@@ -497,6 +498,8 @@ TEST_F(ImageDamageTest, AChangeThatFailsOnceLeavesNoClusterThatNoFileOwns) {
       {"a file copied over", [] { CopyFile("C:\\SMALL.TXT", "A:\\A.TXT"); }},
       {"a file deleted", [] { Kill("A:\\SUB\\B.TXT"); }},
       {"a file moved over another", [] { Name("A:\\C.TXT", "A:\\A.TXT"); }},
+      {"a folder made", [] { MkDir("A:\\SUB\\NEWDIR"); }},
+      {"a folder made in the root", [] { MkDir("A:\\NEWDIR"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
