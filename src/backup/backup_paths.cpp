@@ -1,4 +1,5 @@
 // Paths of the directory table's entries.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -7,12 +8,21 @@
 
 namespace corvane {
 
+namespace {
+
+// Appends `part`, leaving out each backslash that would follow another.
+void AppendCollapsed(std::string& out, std::string_view part) {
+  for (char c : part)
+    if (!(c == '\\' && !out.empty() && out.back() == '\\')) out.push_back(c);
+}
+
+}  // namespace
+
 std::string CollapseBackslashes(std::string text) {
   // One pass is the same as removing the second of the first doubled pair until none is left.
   std::string out;
   out.reserve(text.size());
-  for (char c : text)
-    if (!(c == '\\' && !out.empty() && out.back() == '\\')) out.push_back(c);
+  AppendCollapsed(out, text);
   return out;
 }
 
@@ -22,15 +32,10 @@ std::string EntryPath(int entry, const std::string& name) {
   const std::string& dir = S.DirTable(entry);
   std::string path;
   path.reserve(S.SourceDrive.size() + dir.size() + name.size() + 2);
-  auto add = [&path](std::string_view part) {
-    for (char c : part)
-      if (!(c == '\\' && !path.empty() && path.back() == '\\')) path.push_back(c);
-  };
-  add(S.SourceDrive);
-  add("\\");
-  add(dir);
-  add("\\");
-  add(name);
+  for (std::string_view part :
+       {std::string_view(S.SourceDrive), std::string_view("\\"), std::string_view(dir),
+        std::string_view("\\"), std::string_view(name)})
+    AppendCollapsed(path, part);
   return path;
 }
 

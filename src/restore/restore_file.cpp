@@ -99,10 +99,11 @@ constexpr int kDiskChanged = -100;
 // copy in place. Every failure is told. A target that was not found (`exists` false) is
 // never replaced: NotNew, with nothing changed, when the copy finds a file there after
 // all, as when its folder could not be read for the search. DiskChanged, with nothing
-// changed, when a box during the copy let the user change the source's disk.
+// changed, when a box since the list's disk was last known in the drive let the user
+// change the source's disk.
 Copied CopyBack(const std::string& source, const std::string& target, bool exists) {
   const char drive = DriveLetterOf(target);
-  const std::uint64_t changes = SourceDiskChanges();
+  const std::uint64_t changes = S.ListDiskChanges;
   // A retry after a disk-not-ready box never copies from a disk put in at that box.
   auto sameDisk = [&](auto&& copy) {
     return OnDrive(drive, [&] { return SourceDiskChanges() != changes ? kDiskChanged : copy(); });
@@ -168,10 +169,8 @@ void RestoreFrom(const std::string& source, const std::string& target, const std
   for (int looks = 0; looks < 2;) {
     if (!ListDiskIn()) return;
     bool exists = false;
-    const std::uint64_t changes = SourceDiskChanges();
     if (!MayReplace(source, target, name, exists)) return;
-    const Copied copied =
-        SourceDiskChanges() != changes ? Copied::DiskChanged : CopyBack(source, target, exists);
+    const Copied copied = CopyBack(source, target, exists);
     if (copied == Copied::Done) return;
     if (copied == Copied::NotNew) ++looks;
   }

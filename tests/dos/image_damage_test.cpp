@@ -99,6 +99,12 @@ class ImageDamageTest : public ImageTest {
     return Contents(Image());
   }
 
+  // The disk as `base` holds it, in the drive again.
+  void PutBack(const std::string& base) {
+    std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
+    MountImages(360);
+  }
+
   // Every service on every name of the disk, and changes to it; failures are expected.
   void UseEveryService() {
     MakeFileWith("c/NEW.TXT", std::string(3000, 'n'));
@@ -307,8 +313,7 @@ TEST_F(ImageDamageTest, AStopAtAnyHostCallLeavesAtWorstLostClusters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
+      PutBack(base);
       c.prepare();
     };
     EachCallFailing(fresh, c.change, true, [&] {
@@ -352,10 +357,7 @@ TEST_F(ImageDamageTest, AWriteThatFailsOnceIsNotCarriedByTheWritesAfterIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
-    };
+    auto fresh = [&] { PutBack(base); };
     EachCallFailing(fresh, c.change, false, [&] {
       // What follows on the same disk, in the same run.
       After([] {
@@ -401,10 +403,7 @@ TEST_F(ImageDamageTest, ARenameThatFailsOnTheWayLeavesTheFileUnderOneOfItsNames)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
-    };
+    auto fresh = [&] { PutBack(base); };
     EachCallFailing(
         fresh, [&] { Name(c.from, c.to); }, false,
         [&] {
@@ -434,8 +433,7 @@ TEST_F(ImageDamageTest, AFolderGrownByAFailedWriteTakesNoEntryTheDiskWouldLose) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
+      PutBack(base);
       // SUB's one cluster full: ".", "..", B.TXT and 29 more.
       for (int i = 0; i < 29; ++i) CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
     };
@@ -467,8 +465,7 @@ TEST_F(ImageDamageTest, AClusterTakenForAFolderGoesBackWhenTheChangeFails) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
+      PutBack(base);
       for (int i = 0; c.fullSub && i < 29; ++i)
         CopyFile("C:\\C.TXT", "A:\\SUB\\S" + std::to_string(i));
     };
@@ -503,10 +500,7 @@ TEST_F(ImageDamageTest, AChangeThatFailsOnceLeavesNoClusterThatNoFileOwns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
-    };
+    auto fresh = [&] { PutBack(base); };
     EachCallFailing(fresh, c.change, false, [&] {
       EjectDisk('A');
       EXPECT_EQ(FsckFindings(Image()), std::vector<std::string>{});
@@ -540,8 +534,7 @@ TEST_F(ImageDamageTest, AWriteThatFailsBetweenTheFatAndAFarEntryPutsTheFatBack) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto fresh = [&] {
-      std::ofstream(Image(), std::ios::binary | std::ios::trunc) << base;
-      MountImages(360);
+      PutBack(base);
       ASSERT_EQ(CopyFile("C:\\BIG.BIN", "A:\\BIG.BIN"), 0);
       MkDir("A:\\FAR");
       TextFile("A:\\FAR\\LOG.TXT", OpenMode::Output).Write(c.before);
